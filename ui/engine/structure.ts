@@ -1,0 +1,101 @@
+// The organisation identity printed on documents, and the country table.
+
+export interface Structure {
+  nomOrganisme: string;
+  /** Extra header lines. */
+  niveaux: string[];
+  paysCode: string;
+  /** Currency label used by the amount format. */
+  devise: string;
+  /** Right header notes (may hold line breaks). */
+  mentionsDroite: string;
+  villeSignature: string;
+  signataireTitre: string;
+  signataireNom: string;
+  signataireFonction: string;
+  afficherLogo: boolean;
+  apposerSignature: boolean;
+  apposerCachet: boolean;
+  logoDataUrl?: string;
+  signatureDataUrl?: string;
+  cachetDataUrl?: string;
+}
+
+/** A fresh copy of the default identity. */
+export function structureParDefaut(): Structure {
+  return {
+    nomOrganisme: "Mon Entreprise",
+    niveaux: [],
+    paysCode: "CG",
+    devise: "FCFA",
+    mentionsDroite: "République du Congo\nDevise : FCFA (XAF)",
+    villeSignature: "Brazzaville",
+    signataireTitre: "",
+    signataireNom: "",
+    signataireFonction: "Le Responsable",
+    afficherLogo: false,
+    apposerSignature: false,
+    apposerCachet: false,
+  };
+}
+
+const CLES_TEXTE = [
+  "nomOrganisme",
+  "paysCode",
+  "devise",
+  "mentionsDroite",
+  "villeSignature",
+  "signataireTitre",
+  "signataireNom",
+  "signataireFonction",
+] as const;
+const CLES_BOOLEEN = ["afficherLogo", "apposerSignature", "apposerCachet"] as const;
+const CLES_IMAGE = ["logoDataUrl", "signatureDataUrl", "cachetDataUrl"] as const;
+
+/**
+ * A stored value merged over the defaults, key by key. Values of the wrong type are dropped
+ * (the default stays); images are kept only as "data:image/…" texts. Unknown keys are not kept.
+ */
+export function fusionnerStructure(stockee: unknown): Structure {
+  const s = structureParDefaut();
+  if (!stockee || typeof stockee !== "object" || Array.isArray(stockee)) return s;
+  const v = stockee as { [cle: string]: unknown };
+  for (const cle of CLES_TEXTE) if (typeof v[cle] === "string") s[cle] = v[cle] as string;
+  for (const cle of CLES_BOOLEEN) if (typeof v[cle] === "boolean") s[cle] = v[cle] as boolean;
+  for (const cle of CLES_IMAGE) {
+    const image = v[cle];
+    if (typeof image === "string" && /^data:image\//i.test(image)) s[cle] = image;
+  }
+  if (Array.isArray(v.niveaux)) s.niveaux = v.niveaux.filter((n): n is string => typeof n === "string");
+  else if (typeof v.niveaux === "string") s.niveaux = v.niveaux.split("\n").filter((n) => n.trim() !== "");
+  return s;
+}
+
+export interface Pays {
+  nom: string;
+  code: string;
+  indicatif: string;
+  devise: string;
+  deviseAffichee: string;
+}
+
+export const PAYS: readonly Pays[] = [
+  { nom: "Cameroun", code: "CM", indicatif: "+237", devise: "XAF", deviseAffichee: "FCFA" },
+  { nom: "République centrafricaine", code: "CF", indicatif: "+236", devise: "XAF", deviseAffichee: "FCFA" },
+  { nom: "République du Congo", code: "CG", indicatif: "+242", devise: "XAF", deviseAffichee: "FCFA" },
+  { nom: "Gabon", code: "GA", indicatif: "+241", devise: "XAF", deviseAffichee: "FCFA" },
+  { nom: "Tchad", code: "TD", indicatif: "+235", devise: "XAF", deviseAffichee: "FCFA" },
+  { nom: "Bénin", code: "BJ", indicatif: "+229", devise: "XOF", deviseAffichee: "FCFA" },
+  { nom: "Burkina Faso", code: "BF", indicatif: "+226", devise: "XOF", deviseAffichee: "FCFA" },
+  { nom: "Côte d'Ivoire", code: "CI", indicatif: "+225", devise: "XOF", deviseAffichee: "FCFA" },
+  { nom: "Mali", code: "ML", indicatif: "+223", devise: "XOF", deviseAffichee: "FCFA" },
+  { nom: "Niger", code: "NE", indicatif: "+227", devise: "XOF", deviseAffichee: "FCFA" },
+  { nom: "Sénégal", code: "SN", indicatif: "+221", devise: "XOF", deviseAffichee: "FCFA" },
+  { nom: "Togo", code: "TG", indicatif: "+228", devise: "XOF", deviseAffichee: "FCFA" },
+  { nom: "République démocratique du Congo", code: "CD", indicatif: "+243", devise: "CDF", deviseAffichee: "CDF" },
+];
+
+/** The country with that code; an unknown code gives the third row (République du Congo). */
+export function paysParCode(code: unknown): Pays {
+  return PAYS.find((p) => p.code === code) ?? PAYS[2];
+}
