@@ -120,8 +120,6 @@ describe("ajusterTitre", () => {
     if (boite >= 40 && texte > boite) expect(mesure(texte)(e) - boite <= 0.5 || e.taillePx === 10).toBe(true);
   });
 
-    expect(rounds).toBeLessThanOrEqual(61);
-  });
 });
 
 describe("clavierOuvert", () => {

@@ -1,0 +1,49 @@
+// The checks of the lock screen, in their order, and the account list it offers.
+import type { Compte } from "./compte";
+
+export type ResultatConnexion = { ok: true; compte: Compte } | { ok: false; erreur: string; viderPin: boolean };
+
+export const ETAT_PIN_VIDE = "Saisissez vos 6 chiffres";
+export const ETAT_PIN_COMPLET = "PIN complet — prêt à déverrouiller";
+export const ETAT_VERIFICATION = "Vérification sécurisée…";
+
+export function etatPin(pin: string, occupe: boolean): string {
+  if (occupe) return ETAT_VERIFICATION;
+  if (pin.length === 0) return ETAT_PIN_VIDE;
+  if (pin.length >= 6) return ETAT_PIN_COMPLET;
+  return `${pin.length} / 6 chiffres saisis`;
+}
+
+/** The active accounts, and the identifier the account control starts with. */
+export function choixComptes(comptes: readonly Compte[]): { actifs: Compte[]; initial: string } {
+  const actifs = comptes.filter((c) => c.actif === true);
+  return { actifs, initial: actifs[0]?.identifiant ?? comptes[0]?.identifiant ?? "" };
+}
+
+/**
+ * Checks an identifier and a PIN against the stored accounts. `hacher` computes the secret hash
+ * of the PIN with the account's salt; it runs only once the account is known to be active.
+ */
+export async function verifierConnexion(
+  identifiant: string,
+  pin: string,
+  comptes: readonly Compte[],
+  hacher: (pin: string, selHex: string) => Promise<string>,
+): Promise<ResultatConnexion> {
+  const id = identifiant.trim().toLowerCase();
+  if (id === "") return { ok: false, erreur: "Sélectionnez ou saisissez votre identifiant.", viderPin: false };
+  if (!/^\d{6}$/.test(pin)) return { ok: false, erreur: "Saisissez votre code PIN personnel à 6 chiffres.", viderPin: false };
+  const compte = comptes.find((c) => String(c.identifiant ?? "").toLowerCase() === id);
+  if (!compte) return { ok: false, erreur: "Identifiant introuvable sur cet appareil.", viderPin: false };
+  if (compte.actif !== true) return { ok: false, erreur: "Ce compte a été révoqué par le Propriétaire.", viderPin: false };
+  let empreinte = "";
+  try {
+    empreinte = await hacher(pin, compte.sel_hex);
+  } catch {
+    empreinte = "";
+  }
+  if (empreinte === "" || empreinte !== compte.pin_hash_hex) {
+    return { ok: false, erreur: "Code PIN incorrect. Veuillez réessayer.", viderPin: true };
+  }
+  return { ok: true, compte };
+}

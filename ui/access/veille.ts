@@ -1,0 +1,33 @@
+// The activity watch: a key or pointer press resets the last-activity time; a check every 15 s
+// and the return from the background compare elapsed time with the limit.
+
+export type Verdict = "rien" | "inactivite" | "arriere-plan";
+
+export interface EtatVeille {
+  derniereActivite: number;
+  cacheDepuis: number | null;
+}
+
+export function nouvelleVeille(maintenant: number): EtatVeille {
+  return { derniereActivite: maintenant, cacheDepuis: null };
+}
+
+export function activite(e: EtatVeille, maintenant: number): EtatVeille {
+  return { ...e, derniereActivite: maintenant };
+}
+
+export function controlePeriodique(e: EtatVeille, maintenant: number, limite: number): Verdict {
+  return maintenant - e.derniereActivite >= limite ? "inactivite" : "rien";
+}
+
+/** Visibility change: notes the hiding time, or judges the time spent hidden on return. */
+export function changementVisibilite(
+  e: EtatVeille,
+  cache: boolean,
+  maintenant: number,
+  limite: number,
+): { etat: EtatVeille; verdict: Verdict } {
+  if (cache) return { etat: { ...e, cacheDepuis: maintenant }, verdict: "rien" };
+  if (e.cacheDepuis !== null && maintenant - e.cacheDepuis >= limite) return { etat: e, verdict: "arriere-plan" };
+  return { etat: { ...e, cacheDepuis: null }, verdict: "rien" };
+}
