@@ -1,0 +1,53 @@
+#pragma once
+// What the shell needs to open the application: its identity, the window, the content security
+// policy of the interface's documents, the asset table and the web view's data folder.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "assets.hpp"
+
+namespace kalixo {
+
+struct AppIdentity {
+  std::string product_name = "KALIXO Nidora Pro";
+  std::string identifier = "com.kalixo.nidora";
+  std::string version = "1.0.1";
+};
+
+struct WindowDescription {
+  std::string label = "main";
+  std::string title = "KALIXO Nidora Pro";
+  int width = 1200;
+  int height = 800;
+  int min_width = 360;
+  int min_height = 560;
+  std::string start_page = "index.html";
+};
+
+/// The scheme through which the web view reads the asset table; pages live at kalixo://app/.
+inline constexpr std::string_view kAssetScheme = "kalixo";
+inline constexpr std::string_view kAssetOrigin = "kalixo://app/";
+
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; "
+    "font-src 'self' data:; connect-src 'self' kalixo: https://www.kalixo.app https://boutique.kalixo.app "
+    "http://127.0.0.1:* http://localhost:*";
+
+struct AppContext {
+  AppIdentity identity;
+  WindowDescription window;
+  std::string content_security_policy{kContentSecurityPolicy};
+  AssetLookup assets;
+  /// The web view's persistent profile; nothing means the web view's default folder.
+  std::optional<std::filesystem::path> web_data_dir;
+
+  std::string start_url() const { return std::string(kAssetOrigin) + window.start_page; }
+};
+
+/// Builds the context from the build-time values and the user's folders.
+AppContext load_app_context();
+
+}  // namespace kalixo

@@ -1,0 +1,56 @@
+#pragma once
+// The host's own commands: saving a file the page produced, and opening an allowed address.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "command_registry.hpp"
+
+namespace kalixo {
+
+/// Outcome of handing a file or an address to the system's default program.
+struct OpenOutcome {
+  bool ok = true;
+  std::string error;  // the system's text when !ok
+};
+
+/// What the two commands need from the system; tests replace both.
+struct HostServices {
+  std::function<OpenOutcome(const std::string& target)> open;
+  std::function<std::filesystem::path()> documents_base;
+};
+
+/// The system's own services: the desktop opener and the user's documents folder.
+HostServices system_host_services();
+
+inline constexpr std::string_view kDefaultAppFolder = "KALIXO";
+inline constexpr std::string_view kDefaultFileName = "document-kalixo.pdf";
+
+/// Addresses that ouvrir_url_externe may open, matched as exact, case-sensitive prefixes.
+inline constexpr std::string_view kAllowedUrlPrefixes[] = {
+    "https://wa.me/",
+    "https://boutique.kalixo.app/",
+    "https://www.kalixo.app/",
+};
+
+bool is_allowed_external_url(std::string_view url);
+
+struct SaveRequest {
+  std::string dossier_app;
+  std::string nom_fichier;
+  std::string contenu_base64;
+  bool ouvrir_apres = false;
+};
+
+/// enregistrer_fichier_local: answers the full path of the written file, or an error text.
+CommandResult save_local_file(const SaveRequest& request, const HostServices& services);
+
+/// ouvrir_url_externe: answers nothing, or an error text.
+CommandResult open_external_url(const std::string& url, const HostServices& services);
+
+/// Registers enregistrer_fichier_local and ouvrir_url_externe.
+void register_host_commands(CommandRegistry& registry, HostServices services);
+
+}  // namespace kalixo

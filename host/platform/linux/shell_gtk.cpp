@@ -1,0 +1,191 @@
+// The desktop window on Linux: GTK 3 and WebKitGTK (webkit2gtk-4.1).
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/shell.hpp"
+#include "webkit_compat.hpp"
+
+namespace kalixo::platform {
+
+namespace {
+
+// Milliseconds since this process started, read from the kernel's record of its start time.
+double ms_since_process_start() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  // After the command name: state is field 3, start time is field 22.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  const double start_ticks = std::stod(field);
+  const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double now_ms = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+  return now_ms - start_ticks * 1000.0 / ticks_per_second;
+}
+
+void bench_mark(const char* what) {
+  std::fprintf(stderr, "kalixo-bench %s %.1f\n", what, ms_since_process_start());
+  std::fflush(stderr);
+}
+
+// Tells the host once the interface has drawn its first screen (its frame is in the document and a
+// frame has been painted since).
+constexpr const char* kFirstRenderProbe = R"JS(
+(function () {
+  function painted() {
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { window.webkit.messageHandlers.kalixoBench.postMessage("rendu"); });
+    });
+  }
+  function ready() {
+    var root = document.getElementById("root");
+    return root && root.querySelector(".cadre, header, main");
+  }
+  if (ready()) { painted(); return; }
+  var observer = new MutationObserver(function () {
+    if (ready()) { observer.disconnect(); painted(); }
+  });
+  observer.observe(document.documentElement, { childList: true, subtree: true });
+})();
+)JS";
+
+struct Shell {
+  const AppContext* context = nullptr;
+  const CommandRegistry* registry = nullptr;
+  bool bench = false;
+};
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* shell = static_cast<const Shell*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto asset = shell->context->assets(path != nullptr ? path : "/");
+  if (!asset) {
+    GError* error = gtk::not_found_error("Ressource introuvable");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const auto size = static_cast<gint64>(asset->body.size());
+  GBytes* bytes = g_bytes_new(asset->body.data(), asset->body.size());
+  gtk::Ref<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  gtk::Ref<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response.get(), asset->mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", asset->mime.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", shell->context->content_security_policy.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// The page's command calls: {cmd, args} in, the answer line out. Every call is answered.
+gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  const auto* shell = static_cast<const Shell*>(data);
+  gtk::CString json(jsc_value_to_json(message, 0));
+  const std::string line = json ? shell->registry->dispatch_line(json.get())
+                                : result_to_line(CommandResult::Error("Requête illisible : JSON attendu."));
+  gtk::Ref<JSCValue> answer(jsc_value_new_string(jsc_value_get_context(message), line.c_str()));
+  webkit_script_message_reply_return_value(reply, answer.get());
+  return TRUE;
+}
+
+void on_bench_message(WebKitUserContentManager*, JSCValue*, gpointer) { bench_mark("first-render-ms"); }
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  const auto* shell = static_cast<const Shell*>(data);
+  if (shell->bench && event == WEBKIT_LOAD_FINISHED) bench_mark("load-finished-ms");
+}
+
+gboolean on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  std::fprintf(stderr, "Le moteur web s'est arrêté (%s).\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "plantage" : "mémoire épuisée");
+  return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+
+void add_script(WebKitUserContentManager* content, const char* source) {
+  gtk::UserScript script(webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+}
+
+}  // namespace
+
+std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& context,
+                                     const CommandRegistry& registry, const ShellOptions& options) {
+  if (!gtk_init_check(&argc, &argv)) return "impossible d'ouvrir l'affichage (aucun serveur graphique)";
+
+  Shell shell{&context, &registry, options.bench};
+
+  // The web view's profile lives in the application's own data folder when it can be resolved.
+  gtk::Ref<WebKitWebsiteDataManager> data_manager;
+  if (context.web_data_dir) {
+    const std::string data_dir = context.web_data_dir->string();
+    const std::string cache_dir = (*context.web_data_dir / "cache").string();
+    data_manager.reset(gtk::new_data_manager(data_dir.c_str(), cache_dir.c_str()));
+  }
+  gtk::Ref<WebKitWebContext> web_context(data_manager ? webkit_web_context_new_with_website_data_manager(data_manager.get())
+                                                      : webkit_web_context_new());
+  if (!web_context) return "contexte du moteur web indisponible";
+
+  const std::string scheme(kAssetScheme);
+  webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), on_asset_request, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  gtk::Ref<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "kalixo", nullptr)) {
+    return "pont de commandes indisponible";
+  }
+  gtk::connect(content.get(), "script-message-with-reply-received::kalixo", on_command, &shell);
+  if (options.bench) {
+    webkit_user_content_manager_register_script_message_handler(content.get(), "kalixoBench");
+    gtk::connect(content.get(), "script-message-received::kalixoBench", on_bench_message, &shell);
+    add_script(content.get(), kFirstRenderProbe);
+  }
+  if (!options.extra_script.empty()) add_script(content.get(), options.extra_script.c_str());
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (window == nullptr) return "création de la fenêtre refusée";
+  gtk_window_set_title(gtk::as_window(window), context.window.title.c_str());
+  gtk_window_set_role(gtk::as_window(window), context.window.label.c_str());
+  gtk_window_set_default_size(gtk::as_window(window), context.window.width, context.window.height);
+  GdkGeometry limits{};
+  limits.min_width = context.window.min_width;
+  limits.min_height = context.window.min_height;
+  gtk_window_set_geometry_hints(gtk::as_window(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
+
+  WebKitWebView* view = gtk::new_web_view(web_context.get(), content.get());
+  if (view == nullptr) {
+    gtk_widget_destroy(window);
+    return "création de la vue web refusée";
+  }
+  gtk_widget_set_size_request(gtk::as_widget(view), context.window.min_width, context.window.min_height);
+  gtk_container_add(gtk::as_container(window), gtk::as_widget(view));
+  gtk::connect(view, "load-changed", on_load_changed, &shell);
+  gtk::connect(view, "web-process-terminated", on_web_process_gone, &shell);
+  gtk::connect(window, "destroy", on_destroy, &shell);
+
+  const std::string start = context.start_url();
+  webkit_web_view_load_uri(view, start.c_str());
+  gtk_widget_show_all(window);
+  if (options.bench) bench_mark("window-shown-ms");
+  gtk_main();
+  return std::nullopt;
+}
+
+}  // namespace kalixo::platform

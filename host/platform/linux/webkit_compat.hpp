@@ -1,0 +1,78 @@
+#pragma once
+// The one place where the host includes GTK and WebKitGTK: version checks, the few C-style macro
+// casts turned into typed helpers, and RAII owners for the objects the host creates.
+
+#include <memory>
+#include <type_traits>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <gtk/gtk.h>
+#include <jsc/jsc.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+#pragma GCC diagnostic pop
+
+// Script messages answered with a value (the command bridge) appeared in WebKitGTK 2.40.
+#if !WEBKIT_CHECK_VERSION(2, 40, 0)
+#error "WebKitGTK 2.40 or later is required"
+#endif
+#if !GTK_CHECK_VERSION(3, 24, 0)
+#error "GTK 3.24 or later is required"
+#endif
+
+namespace kalixo::gtk {
+
+struct ObjectUnref {
+  void operator()(gpointer object) const {
+    if (object != nullptr) g_object_unref(object);
+  }
+};
+/// Owns one reference to a GObject.
+template <class T>
+using Ref = std::unique_ptr<T, ObjectUnref>;
+
+struct Free {
+  void operator()(gpointer p) const { g_free(p); }
+};
+using CString = std::unique_ptr<char, Free>;
+
+struct UserScriptUnref {
+  void operator()(WebKitUserScript* s) const {
+    if (s != nullptr) webkit_user_script_unref(s);
+  }
+};
+using UserScript = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
+
+/// Connects a typed C callback to a signal (what g_signal_connect does with its C casts).
+template <class Fn>
+gulong connect(gpointer instance, const char* signal, Fn* handler, gpointer data) {
+  static_assert(std::is_function_v<Fn>);
+  return g_signal_connect_data(instance, signal, reinterpret_cast<GCallback>(handler), data, nullptr,
+                               static_cast<GConnectFlags>(0));
+}
+
+// Unchecked up-casts between GObject types whose relation the host knows statically.
+inline GtkWindow* as_window(GtkWidget* w) { return reinterpret_cast<GtkWindow*>(w); }
+inline GtkContainer* as_container(GtkWidget* w) { return reinterpret_cast<GtkContainer*>(w); }
+inline GtkWidget* as_widget(WebKitWebView* v) { return reinterpret_cast<GtkWidget*>(v); }
+
+/// A web view bound to the given web context and user content manager.
+inline WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentManager* content) {
+  return reinterpret_cast<WebKitWebView*>(g_object_new(webkit_web_view_get_type(), "web-context", context,
+                                                       "user-content-manager", content, nullptr));
+}
+
+/// The persistent website data manager rooted in one folder (data, then caches below it).
+inline WebKitWebsiteDataManager* new_data_manager(const char* data_dir, const char* cache_dir) {
+  return webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir,
+                                         nullptr);
+}
+
+inline GError* not_found_error(const char* message) {
+  return g_error_new_literal(g_io_error_quark(), G_IO_ERROR_NOT_FOUND, message);
+}
+
+}  // namespace kalixo::gtk

@@ -1,0 +1,138 @@
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/asset_table.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of the built interface comes back byte for byte, with its usual type.
+TEST(EmbeddedAssets, RestoreEveryFileOfTheInterfaceExactly) {
+  const fs::path dist = KALIXO_TEST_UI_DIST;
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dist)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string key = "/" + fs::relative(entry.path(), dist).generic_string();
+    auto asset = kalixo::lookup_asset(key);
+    ASSERT_TRUE(asset.has_value()) << key;
+    EXPECT_EQ(asset->body, kalixo::testing::read_all(entry.path())) << key;
+  }
+  EXPECT_EQ(kalixo::embedded_assets().size(), files);
+}
+
+struct LookupCase {
+  const char* path;
+  const char* served;  // the file that must come back
+  const char* mime;
+};
+
+class EmbeddedLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(EmbeddedLookup, FindsTheEntryOrFallsBackToThePage) {
+  const auto& c = GetParam();
+  auto asset = kalixo::lookup_asset(c.path);
+  ASSERT_TRUE(asset.has_value()) << c.path;
+  EXPECT_EQ(asset->mime, c.mime);
+  EXPECT_EQ(asset->body, kalixo::testing::read_all(fs::path(KALIXO_TEST_UI_DIST) / c.served)) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EmbeddedLookup,
+    ::testing::Values(LookupCase{"/icones/menu.svg", "icones/menu.svg", "image/svg+xml"},
+                      LookupCase{"icones/menu.svg", "icones/menu.svg", "image/svg+xml"},
+                      LookupCase{"/favicon.ico", "favicon.ico", "image/x-icon"},
+                      LookupCase{"/icon-192.png", "icon-192.png", "image/png"},
+                      LookupCase{"/index.html", "index.html", "text/html; charset=utf-8"},
+                      LookupCase{"/", "index.html", "text/html; charset=utf-8"},
+                      LookupCase{"", "index.html", "text/html; charset=utf-8"},
+                      LookupCase{"/index", "index.html", "text/html; charset=utf-8"},
+                      LookupCase{"/rejoindre-equipe", "index.html", "text/html; charset=utf-8"},
+                      LookupCase{"/icones/inexistant.svg", "index.html", "text/html; charset=utf-8"},
+                      LookupCase{"/assets", "index.html", "text/html; charset=utf-8"}));
+
+TEST(EmbeddedLookup, ScriptsAndStyleSheetsHaveTheirTypes) {
+  bool script = false, style = false;
+  for (const auto& e : kalixo::embedded_assets()) {
+    if (e.path.starts_with("/assets/index-") && e.path.ends_with(".js")) {
+      script = true;
+      EXPECT_EQ(e.mime, "text/javascript; charset=utf-8");
+    }
+    if (e.path.starts_with("/assets/index-") && e.path.ends_with(".css")) {
+      style = true;
+      EXPECT_EQ(e.mime, "text/css; charset=utf-8");
+    }
+  }
+  EXPECT_TRUE(script && style);
+}
+
+// The fall-backs over a small table of our own.
+class FixtureTable : public ::testing::Test {
+ protected:
+  void add(std::string path, std::string body) {
+    std::string packed(BrotliEncoderMaxCompressedSize(body.size()) + 16, '\0');
+    std::size_t size = packed.size();
+    ASSERT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, body.size(),
+                                      reinterpret_cast<const std::uint8_t*>(body.data()), &size,
+                                      reinterpret_cast<std::uint8_t*>(packed.data())));
+    packed.resize(size);
+    storage.push_back({std::move(path), std::move(packed), body.size()});
+  }
+  std::vector<kalixo::AssetEntry> table() const {
+    std::vector<kalixo::AssetEntry> t;
+    for (const auto& s : storage) {
+      t.push_back({s.path, reinterpret_cast<const unsigned char*>(s.packed.data()), s.packed.size(), s.raw,
+                   "text/plain"});
+    }
+    std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    return t;
+  }
+  struct Stored {
+    std::string path, packed;
+    std::size_t raw;
+  };
+  std::vector<Stored> storage;
+};
+
+TEST_F(FixtureTable, FallBacksInOrderAndNothingWithoutAPage) {
+  add("/aide", "exact");
+  add("/aide.html", "aide.html");
+  add("/guide.html", "guide.html");
+  add("/guide/index.html", "guide/index.html");
+  add("/equipe/index.html", "equipe/index.html");
+  add("/vide", "");
+  const auto t = table();
+  const std::pair<const char*, const char*> found[] = {
+      {"/aide", "exact"}, {"aide", "exact"}, {"/guide", "guide.html"}, {"/equipe", "equipe/index.html"}, {"/vide", ""}};
+  for (auto [path, body] : found) {
+    auto a = kalixo::lookup_in(t, path);
+    ASSERT_TRUE(a.has_value()) << path;
+    EXPECT_EQ(a->body, body) << path;
+  }
+  EXPECT_FALSE(kalixo::lookup_in(t, "/inconnu").has_value());
+
+  add("/index.html", "page");
+  const auto with_page = table();
+  auto a = kalixo::lookup_in(with_page, "/inconnu.png");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->body, "page");
+}
+
+TEST_F(FixtureTable, ADamagedStreamIsNotServed) {
+  add("/index.html", "une page assez longue pour être compressée, une page assez longue");
+  auto truncated = table();
+  truncated.front().size -= 2;
+  EXPECT_FALSE(kalixo::lookup_in(truncated, "/index.html").has_value());
+  auto wrong_size = table();
+  wrong_size.front().raw_size += 1;
+  EXPECT_FALSE(kalixo::lookup_in(wrong_size, "/index.html").has_value());
+  EXPECT_TRUE(kalixo::lookup_in(table(), "/index.html").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/host_commands.hpp"
+#include "platform/folders.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kalixo::CommandResult;
+using kalixo::HostServices;
+using kalixo::OpenOutcome;
+using kalixo::SaveRequest;
+using kalixo::testing::read_all;
+using kalixo::testing::TempDir;
+using kalixo::testing::write_all;
+
+// A documents folder in a temporary directory and an opener that only records what it was given.
+class HostCommands : public ::testing::Test {
+ protected:
+  HostServices services() {
+    return HostServices{[this](const std::string& target) {
+                          opened.push_back(target);
+                          return opener_answer;
+                        },
+                        [this] { return docs(); }};
+  }
+  fs::path docs() const { return temp.path() / "Documents"; }
+
+  TempDir temp;
+  std::vector<std::string> opened;
+  OpenOutcome opener_answer{true, ""};
+};
+
+struct SaveCase {
+  const char* dossier;
+  const char* fichier;
+  const char* expected_relative;  // below the documents folder
+};
+
+class SaveNames : public HostCommands, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveNames, WritesTheDecodedBytesInsideTheApplicationFolder) {
+  const auto& c = GetParam();
+  auto result = kalixo::save_local_file({c.dossier, c.fichier, "SGVsbG8gS0FMSVhP", false}, services());
+  ASSERT_TRUE(result.ok) << result.error;
+  const fs::path expected = docs() / c.expected_relative;
+  EXPECT_EQ(result.value.get<std::string>(), expected.string());
+  EXPECT_EQ(read_all(expected), "Hello KALIXO");
+  EXPECT_FALSE(fs::exists(temp.path() / "x.pdf"));
+  EXPECT_TRUE(opened.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveNames,
+                         ::testing::Values(SaveCase{"KALIXO Nidora Pro", "fiche.pdf", "KALIXO Nidora Pro/fiche.pdf"},
+                                           SaveCase{"", "fiche.pdf", "KALIXO/fiche.pdf"},
+                                           SaveCase{"Mon App", "../../x.pdf", "Mon App/document-kalixo.pdf"},
+                                           SaveCase{"..", "x.pdf", "KALIXO/x.pdf"},
+                                           SaveCase{"../..", "x.pdf", "_/x.pdf"},
+                                           SaveCase{"Bébé", "sauvegarde é.json", "B_b_/sauvegarde _.json"}));
+
+TEST_F(HostCommands, SavingTwiceReplacesTheFirstFile) {
+  auto first = kalixo::save_local_file({"App", "a.csv", "bG9uZ3VlIHZlcnNpb24gcHJlbWnDqHJl", false}, services());
+  auto second = kalixo::save_local_file({"App", "a.csv", "Y291cnQ", false}, services());
+  ASSERT_TRUE(first.ok && second.ok);
+  EXPECT_EQ(first.value, second.value);
+  EXPECT_EQ(read_all(docs() / "App" / "a.csv"), "court");
+}
+
+TEST_F(HostCommands, InvalidBase64WritesNothing) {
+  auto result = kalixo::save_local_file({"App", "a.pdf", "SGVsbG8*", true}, services());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "Caractère base64 invalide");
+  EXPECT_FALSE(fs::exists(docs() / "App"));
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(HostCommands, FolderThatCannotBeCreatedIsReportedWithTheSystemText) {
+  fs::create_directories(docs());
+  write_all(docs() / "App", "un fichier à la place du dossier");
+  auto blocked = kalixo::save_local_file({"App", "a.pdf", "YQ", false}, services());
+  EXPECT_FALSE(blocked.ok);
+  EXPECT_TRUE(blocked.error.starts_with("Création dossier impossible : ")) << blocked.error;
+  EXPECT_GT(blocked.error.size(), std::string("Création dossier impossible : ").size());
+  EXPECT_EQ(read_all(docs() / "App"), "un fichier à la place du dossier");
+}
+
+TEST_F(HostCommands, FileThatCannotBeWrittenIsReportedWithTheSystemText) {
+  fs::create_directories(docs() / "App" / "a.pdf");  // a folder where the file should go
+  auto result = kalixo::save_local_file({"App", "a.pdf", "YQ", true}, services());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "Écriture fichier impossible : " + std::make_error_code(std::errc::is_a_directory).message());
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(HostCommands, OpeningAfterSavingHandsOverThePathAndIgnoresItsFailure) {
+  opener_answer = {false, "No such file or directory"};
+  auto result = kalixo::save_local_file({"App", "a.pdf", "YQ", true}, services());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(opened, std::vector<std::string>{(docs() / "App" / "a.pdf").string()});
+  EXPECT_EQ(result.value.get<std::string>(), opened.front());
+}
+
+struct UrlCase {
+  const char* url;
+  bool allowed;
+};
+
+class ExternalUrl : public HostCommands, public ::testing::WithParamInterface<UrlCase> {};
+
+TEST_P(ExternalUrl, OnlyTheThreePrefixesAreOpenedAsOneArgument) {
+  const auto& c = GetParam();
+  auto result = kalixo::open_external_url(c.url, services());
+  if (c.allowed) {
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.value.is_null());
+    EXPECT_EQ(opened, std::vector<std::string>{c.url});
+  } else {
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "Seule l'ouverture volontaire de WhatsApp ou des Pass officiels KALIXO est autorisée.");
+    EXPECT_TRUE(opened.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExternalUrl,
+    ::testing::Values(UrlCase{"https://wa.me/242061234567?text=Rappel%20vaccin&x=1", true},
+                      UrlCase{"https://wa.me/?text=a&b c;$(id)|\"q\"", true},
+                      UrlCase{"https://boutique.kalixo.app/pass", true}, UrlCase{"https://www.kalixo.app/", true},
+                      UrlCase{"http://wa.me/242", false}, UrlCase{"HTTPS://WA.ME/242", false},
+                      UrlCase{"https://WA.ME/242", false}, UrlCase{"https://wa.me", false},
+                      UrlCase{"https://wa.me.evil.example/", false}, UrlCase{"https://kalixo.app/", false},
+                      UrlCase{" https://wa.me/242", false}, UrlCase{"file:///etc/passwd", false},
+                      UrlCase{"", false}));
+
+TEST_F(HostCommands, AnOpenerThatCannotStartFailsTheCommand) {
+  opener_answer = {false, "Permission denied"};
+  auto result = kalixo::open_external_url("https://www.kalixo.app/aide", services());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "Ouverture externe impossible : Permission denied");
+}
+
+// Bridge checks: a bad call is answered with an error and the command does not run.
+TEST_F(HostCommands, BridgeRejectsBadCallsBeforeTheCommandRuns) {
+  kalixo::CommandRegistry registry;
+  kalixo::register_host_commands(registry, services());
+  const char* bad_calls[] = {
+      R"({"cmd":"enregistrer_fichier_local","args":{"dossierApp":"App","nomFichier":"a.pdf","contenuBase64":"YQ"}})",
+      R"({"cmd":"enregistrer_fichier_local","args":{"dossierApp":"App","nomFichier":"a.pdf","contenuBase64":"YQ","ouvrirApres":"true"}})",
+      R"({"cmd":"enregistrer_fichier_local","args":{"dossierApp":"App","nomFichier":7,"contenuBase64":"YQ","ouvrirApres":true}})",
+      R"({"cmd":"enregistrer_fichier_local","args":["App","a.pdf","YQ",true]})",
+      R"({"cmd":"ouvrir_url_externe","args":{}})",
+      R"({"cmd":"ouvrir_url_externe","args":{"url":null}})",
+      R"({"cmd":"ouvrir_url_externes","args":{"url":"https://wa.me/1"}})",
+      R"({"args":{"url":"https://wa.me/1"}})",
+      R"(ouvrir_url_externe https://wa.me/1)",
+  };
+  for (const char* call : bad_calls) {
+    auto answer = kalixo::Json::parse(registry.dispatch_line(call));
+    EXPECT_EQ(answer["ok"], false) << call;
+    EXPECT_TRUE(answer["erreur"].is_string() && !answer["erreur"].get<std::string>().empty()) << call;
+    EXPECT_FALSE(answer.contains("valeur")) << call;
+  }
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(fs::exists(docs()));
+
+  auto good = kalixo::Json::parse(registry.dispatch_line(
+      R"({"cmd":"enregistrer_fichier_local","args":{"dossierApp":"App","nomFichier":"a.txt","contenuBase64":"YQ","ouvrirApres":false}})"));
+  EXPECT_EQ(good, (kalixo::Json{{"ok", true}, {"valeur", (docs() / "App" / "a.txt").string()}}));
+}
+
+// Where saved files go, from the environment.
+struct FolderCase {
+  std::optional<std::string> userprofile, home, localappdata;
+  std::string expected;  // "<cwd>" for the working folder
+};
+
+class DocumentsBase : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(DocumentsBase, FollowsProfileThenLocalDataThenWorkingFolder) {
+  const auto& c = GetParam();
+  kalixo::testing::ScopedEnv env;
+  env.set("USERPROFILE", c.userprofile);
+  env.set("HOME", c.home);
+  env.set("LOCALAPPDATA", c.localappdata);
+  const fs::path expected = c.expected == "<cwd>" ? fs::current_path() : fs::path(c.expected);
+  EXPECT_EQ(kalixo::platform::documents_base_dir(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentsBase,
+    ::testing::Values(FolderCase{"/u/profil", "/home/x", "/u/local", "/u/profil/Documents"},
+                      FolderCase{std::nullopt, "/home/x", "/u/local", "/home/x/Documents"},
+                      FolderCase{"", "/home/x", std::nullopt, "/home/x/Documents"},
+                      FolderCase{std::nullopt, std::nullopt, "/u/local", "/u/local"},
+                      FolderCase{std::nullopt, "", "", "<cwd>"}));
+
+TEST(LocalAppData, PrefersLocalAppDataThenXdgThenHome) {
+  kalixo::testing::ScopedEnv env;
+  env.set("LOCALAPPDATA", "/l");
+  env.set("XDG_DATA_HOME", "/x");
+  env.set("HOME", "/h");
+  EXPECT_EQ(kalixo::platform::local_app_data_dir(), fs::path("/l"));
+  env.set("LOCALAPPDATA", std::nullopt);
+  EXPECT_EQ(kalixo::platform::local_app_data_dir(), fs::path("/x"));
+  env.set("XDG_DATA_HOME", "");
+  EXPECT_EQ(kalixo::platform::local_app_data_dir(), fs::path("/h/.local/share"));
+  env.set("HOME", std::nullopt);
+  EXPECT_EQ(kalixo::platform::local_app_data_dir(), std::nullopt);
+}
+
+}  // namespace
