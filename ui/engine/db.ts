@@ -257,6 +257,7 @@ export async function ecrireEnregistrement(
   const db = base();
   const store = db.module(table);
   const maintenant = horodatageIso();
+  if (!valeurs || typeof valeurs !== "object" || Array.isArray(valeurs)) throw new Error("Fiche illisible : valeurs absentes.");
   const id = texteNonVide(valeurs.id) ?? nouvelUuid();
   const operation = texteNonVide(valeurs.op_uuid) ?? nouvelUuid();
   return db.transaction("rw", [store, db.journal, db.meta], async () => {

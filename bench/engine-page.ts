@@ -1,0 +1,91 @@
+// Page side of the engine benchmark: runs in a real browser against its IndexedDB.
+import { CATALOGUE, valeursParDefaut } from "../ui/engine/catalogue";
+import {
+  chargerExemples,
+  compterTable,
+  ecrireEnregistrement,
+  listerTable,
+  restaurerTables,
+  supprimerBase,
+  supprimerEnregistrements,
+} from "../ui/engine/db";
+import { horodatageIso, nouvelUuid } from "../ui/engine/formats";
+import { derniersJournal, verifierJournal } from "../ui/engine/journal";
+
+interface Options {
+  lignes: number;
+  ecritures: number;
+  amorcageParEcritures: boolean;
+}
+
+function ligne(moduleIndex: number, n: number) {
+  const m = CATALOGUE[moduleIndex];
+  const maintenant = horodatageIso();
+  return {
+    ...valeursParDefaut(m),
+    quantite: (n % 7) + 1,
+    prix_unitaire: 500 * ((n % 5) + 1),
+    observations: `Note de suivi numéro ${n} : RAS, bébé en forme.`,
+    id: nouvelUuid(),
+    op_uuid: nouvelUuid(),
+    version_enregistrement: 1,
+    cree_le: maintenant,
+    modifie_le: maintenant,
+    est_formation: false,
+    est_exemple: false,
+  };
+}
+
+async function chrono<T>(f: () => Promise<T>): Promise<[number, T]> {
+  const t = performance.now();
+  const r = await f();
+  return [Math.round(performance.now() - t), r];
+}
+
+async function lancer(o: Options) {
+  await supprimerBase();
+  const mesures: Record<string, number | string> = {};
+  const parModule = Math.floor(o.lignes / CATALOGUE.length);
+
+  if (o.amorcageParEcritures) {
+    const [ms] = await chrono(async () => {
+      for (let i = 0; i < o.lignes; i++) await ecrireEnregistrement(CATALOGUE[i % 5].table, ligne(i % 5, i), "bench");
+    });
+    mesures[`amorçage : ${o.lignes} écritures une à une (journalisées)`] = ms;
+  } else {
+    const sauvegarde: Record<string, unknown> = {};
+    CATALOGUE.forEach((m, k) => (sauvegarde[m.table] = Array.from({ length: parModule }, (_, n) => ligne(k, n))));
+    const [ms] = await chrono(() => restaurerTables(sauvegarde, "bench"));
+    mesures[`amorçage : restauration de ${parModule * 5} lignes`] = ms;
+  }
+
+  const [tEx, nEx] = await chrono(() => chargerExemples("bench"));
+  mesures[`chargement des exemples (${nEx} lignes)`] = tEx;
+
+  const [tEcr] = await chrono(async () => {
+    for (let i = 0; i < o.ecritures; i++) await ecrireEnregistrement(CATALOGUE[i % 5].table, ligne(i % 5, i), "bench");
+  });
+  mesures[`${o.ecritures} écritures une à une`] = tEcr;
+  mesures["moyenne par écriture (ms)"] = (tEcr / o.ecritures).toFixed(2);
+
+  const [tLec, total] = await chrono(async () => {
+    let n = 0;
+    for (const m of CATALOGUE) n += (await listerTable(m.table)).length;
+    return n;
+  });
+  mesures[`lecture de toutes les tables (${total} lignes)`] = tLec;
+
+  const [tVer, verif] = await chrono(() => verifierJournal());
+  mesures[`vérification du journal (${verif.total} entrées, ${verif.intact ? "intact" : "ANOMALIE"})`] = tVer;
+
+  const [tDer] = await chrono(() => derniersJournal(80));
+  mesures["80 dernières entrées du journal"] = tDer;
+
+  const ids = (await listerTable(CATALOGUE[0].table)).slice(0, 100).map((r) => r.id);
+  const [tSup] = await chrono(() => supprimerEnregistrements(CATALOGUE[0].table, ids, "bench"));
+  mesures["suppression groupée de 100 lignes"] = tSup;
+  mesures["lignes restantes module1"] = await compterTable(CATALOGUE[0].table);
+  return mesures;
+}
+
+(globalThis as unknown as { benchMoteur: typeof lancer }).benchMoteur = lancer;
