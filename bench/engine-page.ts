@@ -11,6 +11,7 @@ import {
 } from "../ui/engine/db";
 import { horodatageIso, nouvelUuid } from "../ui/engine/formats";
 import { derniersJournal, verifierJournal } from "../ui/engine/journal";
+import { genererSel, hacherSecret } from "../ui/engine/secret";
 
 interface Options {
   lignes: number;
@@ -85,6 +86,9 @@ async function lancer(o: Options) {
   const [tSup] = await chrono(() => supprimerEnregistrements(CATALOGUE[0].table, ids, "bench"));
   mesures["suppression groupée de 100 lignes"] = tSup;
   mesures["lignes restantes module1"] = await compterTable(CATALOGUE[0].table);
+
+  const [tSecret] = await chrono(() => hacherSecret("123456", genererSel()));
+  mesures["empreinte d'un code PIN (PBKDF2, 600 000 itérations)"] = tSecret;
   return mesures;
 }
 
