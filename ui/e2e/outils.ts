@@ -218,6 +218,6 @@ export async function hacherDansPage(page: Page, secret: string, selHex: string)
 export async function capture(page: Page, nom: string): Promise<string> {
   await mkdir(DOSSIER_CAPTURES, { recursive: true });
   const chemin = join(DOSSIER_CAPTURES, `${nom}.png`);
-  await page.screenshot({ path: chemin, fullPage: true });
+  await page.screenshot({ path: chemin, fullPage: false });
   return chemin;
 }

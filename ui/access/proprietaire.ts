@@ -1,0 +1,28 @@
+// Creation of the owner's account at the end of the first-start wizard.
+import { ecrireCompte, ecrireStructure } from "../engine/db";
+import { nouvelUuid, horodatageIso } from "../engine/formats";
+import { ajouterJournal } from "../engine/journal";
+import { genererSel, hacherSecret } from "../engine/secret";
+import type { Structure } from "../engine/structure";
+import type { Compte } from "./compte";
+
+/** Stores the owner's account (salted PIN hash only), the organisation identity and the INITIALISATION entry. */
+export async function creerProprietaire(identifiant: string, pin: string, structure: Structure): Promise<Compte> {
+  const sel_hex = genererSel(16);
+  const pin_hash_hex = await hacherSecret(pin, sel_hex);
+  const compte: Compte = {
+    id: nouvelUuid(),
+    identifiant,
+    nom_affiche: identifiant,
+    nom_complet: structure.signataireNom || identifiant,
+    role: "proprietaire",
+    sel_hex,
+    pin_hash_hex,
+    actif: true,
+    cree_le: horodatageIso(),
+  };
+  await ecrireCompte(compte);
+  await ecrireStructure(structure);
+  await ajouterJournal(identifiant, "INITIALISATION", "appareil_maitre", structure.nomOrganisme);
+  return compte;
+}

@@ -1,0 +1,356 @@
+// The application shell in a real browser: first start, home, locks, navigation, roles, themes
+// and the frame at phone, tablet and desktop widths.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import {
+  ATTENTE_PIN,
+  FORMATS,
+  PROPRIETAIRE,
+  assistant,
+  capture,
+  creerProprietaire,
+  deverrouiller,
+  environnement,
+  hacherDansPage,
+  insererDansBase,
+  ouvrir,
+  verrou,
+} from "./outils";
+
+let env: Awaited<ReturnType<typeof environnement>>;
+beforeAll(async () => {
+  env = await environnement();
+});
+afterAll(async () => {
+  await env?.fermer();
+});
+
+const accueil = (page: Page, organisme = PROPRIETAIRE.nomOrganisme) =>
+  page.getByRole("heading", { name: `Tableau de bord — ${organisme}` });
+const barreLaterale = (page: Page) => page.getByRole("navigation", { name: "Navigation principale" });
+const barreMobile = (page: Page) => page.getByRole("navigation", { name: "Navigation mobile" });
+const raison = (page: Page, texte: string) => page.getByText(texte, { exact: true });
+
+async function theme(page: Page): Promise<string | null> {
+  return page.evaluate(() => document.documentElement.getAttribute("data-theme"));
+}
+
+/** Adds an active collaborator account with a real salted PIN hash, then reloads the page. */
+async function ajouterCompte(page: Page, identifiant: string, role: string, pin: string): Promise<void> {
+  const sel = "0123456789abcdef0123456789abcdef";
+  const pin_hash_hex = await hacherDansPage(page, pin, sel);
+  await insererDansBase(page, "comptes", [
+    {
+      id: `id-${identifiant}`,
+      identifiant,
+      nom_affiche: identifiant,
+      nom_complet: `Compte ${identifiant}`,
+      role,
+      sel_hex: sel,
+      pin_hash_hex,
+      actif: true,
+      premier_acces: false,
+      cree_le: "2026-11-18T09:30:00.000Z",
+    },
+  ]);
+  await page.reload();
+}
+
+describe("owner account and session", () => {
+  it("first start, home, manual lock, wrong PIN, unlock, reload and restart", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
+    const a = assistant(page);
+
+    // Wizard errors, in their order.
+    await a.identifiant.fill("   ");
+    await a.creer.click();
+    await expect.poll(() => a.erreur.textContent()).toBe("L'identifiant Propriétaire est obligatoire.");
+    await a.identifiant.fill(PROPRIETAIRE.identifiant);
+    await a.pin.fill("12a45");
+    expect(await a.pin.inputValue()).toBe("1245");
+    await a.creer.click();
+    await expect.poll(() => a.erreur.textContent()).toBe("Le code PIN doit comporter exactement 6 chiffres.");
+
+    // Step 2, then an interrupted attempt: the draft brings back step 2, never the PIN.
+    await a.pin.fill(PROPRIETAIRE.pin);
+    await a.pays.selectOption("SN");
+    await a.suivant.click();
+    await a.nomStructure.fill(PROPRIETAIRE.nomOrganisme);
+    const brouillon = await page.evaluate(() => localStorage.getItem("kalixo-assistant-draft-v1"));
+    expect(brouillon).not.toContain(PROPRIETAIRE.pin);
+    await page.reload();
+    await a.nomStructure.waitFor();
+    expect(await a.nomStructure.inputValue()).toBe(PROPRIETAIRE.nomOrganisme);
+    await a.precedent.click();
+    expect(await a.pin.inputValue()).toBe("");
+    expect(await a.pays.inputValue()).toBe("SN");
+    await a.pin.fill(PROPRIETAIRE.pin);
+    await a.suivant.click();
+    await a.signataire.fill(PROPRIETAIRE.signataireNom ?? "");
+    await a.creer.click();
+
+    // Home.
+    await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+    expect(await page.evaluate(() => localStorage.getItem("kalixo-assistant-draft-v1"))).toBeNull();
+    await expect.poll(() => page.getByText(/Sénégal · FCFA · Session :/).textContent()).toContain("Awa Mabiala (Propriétaire)");
+    const idAppareil = page.locator(".indicateur", { hasText: "ID court appareil" }).locator(".indicateur-valeur");
+    expect(await idAppareil.textContent()).toMatch(/^NDR-[0-9A-F]{8}$/);
+    const exemples = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
+    await exemples.click();
+    await exemples.waitFor({ state: "detached" });
+    const badges = page.locator(".acces-module .badge-compte");
+    await expect.poll(() => badges.allTextContents()).toEqual(["3", "3", "3", "3", "3"]);
+    expect(await page.locator(".indicateur", { hasText: "Total enregistrements" }).locator(".indicateur-valeur").textContent()).toBe("15");
+
+    // Manual lock, wrong PIN, unlock with the identifier in capitals.
+    await page.getByRole("button", { name: "Verrouiller la session" }).click();
+    const v = verrou(page);
+    await raison(page, "Session verrouillée manuellement.").waitFor();
+    expect(await v.compte.inputValue()).toBe(PROPRIETAIRE.identifiant);
+    expect(await page.evaluate(() => sessionStorage.getItem("kalixo-session-uid"))).toBeNull();
+    await v.pin.fill("000000");
+    await v.deverrouiller.click();
+    await expect.poll(() => v.erreur.textContent(), { timeout: ATTENTE_PIN }).toBe("Code PIN incorrect. Veuillez réessayer.");
+    expect(await v.pin.inputValue()).toBe("");
+    expect(await v.compte.inputValue()).toBe(PROPRIETAIRE.identifiant);
+    await deverrouiller(page, "  PROPRIETAIRE ", PROPRIETAIRE.pin);
+    await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+
+    // A reload keeps the session.
+    await page.reload();
+    await accueil(page).waitFor();
+
+    // A new start of the application (same storage, new session) asks for the PIN.
+    const etat = await contexte.storageState({ indexedDB: true });
+    const autre = await env.navigateur.newContext({ viewport: FORMATS.bureau, storageState: etat });
+    const page2 = await autre.newPage();
+    await page2.goto(env.serveur.url);
+    await raison(page2, "Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.").waitFor();
+    expect(await accueil(page2).count()).toBe(0);
+    await deverrouiller(page2, PROPRIETAIRE.identifiant, PROPRIETAIRE.pin);
+    await accueil(page2).waitFor({ timeout: ATTENTE_PIN });
+    await autre.close();
+    await contexte.close();
+  });
+
+  it("locks after 15 minutes without input, and after 15 minutes in the background", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau", { horloge: true });
+    await creerProprietaire(page);
+    const verrouille = (texte: string) => raison(page, texte).count();
+
+    // A press resets the watch; nothing locks before 15 minutes without input.
+    await page.clock.runFor(10 * 60_000);
+    await page.getByRole("heading", { name: /Tableau de bord/ }).click();
+    await page.clock.runFor(14 * 60_000 + 30_000);
+    expect(await accueil(page).count()).toBe(1);
+    await page.clock.runFor(45_000);
+    await raison(page, "Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+    expect(await page.evaluate(() => sessionStorage.getItem("kalixo-session-uid"))).toBeNull();
+
+    // Hidden for 14 minutes: nothing; hidden for 15 minutes: locked on return.
+    await deverrouiller(page, PROPRIETAIRE.identifiant, PROPRIETAIRE.pin);
+    await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+    const visibilite = (etat: "hidden" | "visible") =>
+      page.evaluate((e) => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => e });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, etat);
+    const avancer = async (ms: number) => {
+      const maintenant = await page.evaluate(() => Date.now());
+      await page.clock.setSystemTime(maintenant + ms);
+    };
+    await visibilite("hidden");
+    await avancer(14 * 60_000);
+    await visibilite("visible");
+    expect(await accueil(page).count()).toBe(1);
+    await page.getByRole("heading", { name: /Tableau de bord/ }).click();
+    await visibilite("hidden");
+    await avancer(15 * 60_000);
+    await visibilite("visible");
+    await raison(page, "Verrouillage automatique après 15 minutes en arrière-plan.").waitFor();
+    expect(await verrouille("Verrouillage automatique après 15 minutes d'inactivité.")).toBe(0);
+    await contexte.close();
+  });
+});
+
+describe("navigation, roles and themes", () => {
+  it("back request: menu first, then the stack, then home", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "tablette");
+    await creerProprietaire(page);
+    const retour = () => page.getByRole("button", { name: "Retour", exact: true }).click();
+    const titre = (t: string) => page.getByRole("heading", { name: t, level: 1 });
+
+    await barreLaterale(page).getByRole("button", { name: "Croissance & Éveil" }).click();
+    await titre("Courbe de croissance (poids, taille, périmètre crânien) et étapes d'éveil").waitFor();
+    await barreLaterale(page).getByRole("button", { name: "Aide" }).click();
+    await titre("Aide interactive").waitFor();
+    await barreLaterale(page).getByRole("button", { name: "Aide" }).click();
+
+    // An open menu takes the first back step and nothing else.
+    await page.getByRole("button", { name: "Menu principal" }).click();
+    const menu = page.getByRole("navigation", { name: "Menu principal" });
+    await menu.waitFor();
+    await retour();
+    await menu.waitFor({ state: "detached" });
+    expect(await titre("Aide interactive").count()).toBe(1);
+
+    // Then the stack: Aide (twice, kept once) -> module 2 -> home; home with an empty stack stays.
+    await retour();
+    await titre("Courbe de croissance (poids, taille, périmètre crânien) et étapes d'éveil").waitFor();
+    await retour();
+    await accueil(page).waitFor();
+    expect(await page.getByRole("button", { name: "Retour", exact: true }).count()).toBe(0);
+    await page.evaluate(() => window.dispatchEvent(new Event("kalixo-back")));
+    expect(await accueil(page).count()).toBe(1);
+
+    // A date field's open calendar takes the step before the menu does.
+    await page.getByRole("button", { name: "Menu principal" }).click();
+    await page.evaluate(() => {
+      const popover = document.createElement("div");
+      popover.setAttribute("data-calendrier-ouvert", "");
+      document.body.append(popover);
+      window.addEventListener("kalixo-back-cal", () => popover.remove(), { once: true });
+      window.dispatchEvent(new Event("kalixo-back"));
+    });
+    expect(await page.locator("[data-calendrier-ouvert]").count()).toBe(0);
+    expect(await menu.count()).toBe(1);
+    await contexte.close();
+  });
+
+  it("menus follow the role, and each account keeps its theme", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
+    await creerProprietaire(page);
+    await ajouterCompte(page, "gestion", "gestionnaire", "135790");
+    await accueil(page).waitFor();
+
+    // Owner: every administrative entry; switches to the dark theme.
+    const lateral = barreLaterale(page);
+    expect(await lateral.getByRole("button", { name: "Équipe" }).count()).toBe(1);
+    expect(await lateral.getByRole("button", { name: "Audit" }).count()).toBe(1);
+    expect(await page.getByRole("button", { name: "Paramètres" }).count()).toBe(1);
+    await page.getByRole("button", { name: "Changer de thème" }).click();
+    expect(await theme(page)).toBe("sombre");
+
+    // Manager: Audit but neither Équipe nor Paramètres; starts from the last global theme.
+    await page.getByRole("button", { name: "Verrouiller la session" }).click();
+    const v = verrou(page);
+    expect(await v.compte.evaluate((e) => e.tagName)).toBe("SELECT");
+    await deverrouiller(page, "gestion", "135790");
+    await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+    await expect.poll(() => page.getByText(/Session :/).textContent()).toContain("Compte gestion (Gestionnaire)");
+    expect(await lateral.getByRole("button", { name: "Audit" }).count()).toBe(1);
+    expect(await lateral.getByRole("button", { name: "Équipe" }).count()).toBe(0);
+    expect(await page.getByRole("button", { name: "Paramètres" }).count()).toBe(0);
+    await page.setViewportSize(FORMATS.tablette);
+    await page.getByRole("button", { name: "Menu principal" }).click();
+    const menu = page.getByRole("navigation", { name: "Menu principal" });
+    expect(await menu.getByRole("button").allTextContents()).toEqual([
+      "Tableau de bord",
+      "Carnet de vaccinations (PEV 0–24 mois), rappels et doses administrées",
+      "Courbe de croissance (poids, taille, périmètre crânien) et étapes d'éveil",
+      "Suivi de l'alimentation (allaitement, biberons, diversification et bouillies)",
+      "Rendez-vous pédiatriques, consultations, PMI et contacts médicaux d'urgence",
+      "Budget bébé et dépenses (couches, lait, pédiatre, pharmacie et layette)",
+      "Journal SHA-256",
+      "Formation",
+      "Aide interactive",
+      "À propos",
+      "Mode clair",
+      "Verrouiller la session",
+    ]);
+    await menu.getByRole("button", { name: "Mode clair" }).click();
+    await menu.waitFor({ state: "detached" });
+    expect(await theme(page)).toBe("clair");
+    await page.setViewportSize(FORMATS.bureau);
+
+    // Each account gets its own theme back.
+    for (const [id, pin, attendu] of [
+      [PROPRIETAIRE.identifiant, PROPRIETAIRE.pin, "sombre"],
+      ["gestion", "135790", "clair"],
+    ] as const) {
+      await page.getByRole("button", { name: "Verrouiller la session" }).click();
+      await deverrouiller(page, id, pin);
+      await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+      expect(await theme(page)).toBe(attendu);
+    }
+    await contexte.close();
+  });
+
+  it("a reader sees no administrative entries and no example button", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
+    await creerProprietaire(page);
+    await ajouterCompte(page, "lire", "lecteur", "864200");
+    await page.getByRole("button", { name: "Verrouiller la session" }).click();
+    await deverrouiller(page, "lire", "864200");
+    await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+    const lateral = barreLaterale(page);
+    expect(await lateral.getByRole("button").allTextContents()).not.toContain("Audit");
+    expect(await lateral.getByRole("button").allTextContents()).not.toContain("Équipe");
+    expect(await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).count()).toBe(0);
+    await contexte.close();
+  });
+});
+
+describe("frame by viewport", () => {
+  it("side bar, bottom bar and menus at phone, tablet and desktop widths; screenshots in both themes", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
+    await creerProprietaire(page);
+    await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
+    await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+
+    const largeurLaterale = async () => {
+      const n = await barreLaterale(page).count();
+      return n === 0 ? 0 : ((await barreLaterale(page).boundingBox())?.width ?? 0);
+    };
+    const cas: Array<[keyof typeof FORMATS, number, string[]]> = [
+      ["telephone", 0, ["Vaccins PEV", "Croissance & Éveil", "Alimentation", "Plus"]],
+      ["tablette", 80, []],
+      ["bureau", 248, []],
+    ];
+    for (const [format, largeur, entrees] of cas) {
+      await page.setViewportSize(FORMATS[format]);
+      await expect.poll(largeurLaterale).toBe(largeur);
+      expect(await barreMobile(page).getByRole("button").allTextContents()).toEqual(entrees);
+      for (const t of ["clair", "sombre"]) {
+        if ((await theme(page)) !== t)
+          await page.evaluate(() => {
+            // The phone header has no theme button: use the one of the current layout.
+            const b = document.querySelector<HTMLButtonElement>('[aria-label="Changer de thème"]');
+            if (b) b.click();
+          });
+        if ((await theme(page)) !== t) {
+          await page.getByRole("button", { name: "Menu principal" }).click();
+          await page.getByRole("navigation", { name: "Menu principal" }).getByRole("button", { name: /Mode (sombre|clair)/ }).click();
+        }
+        expect(await theme(page)).toBe(t);
+        await page.mouse.move(0, 0);
+        await capture(page, `accueil-${FORMATS[format].width}-${t}`);
+      }
+    }
+
+    // Phone: the "Plus" menu lists modules 4 and 5 under their full names.
+    await page.setViewportSize(FORMATS.telephone);
+    await barreMobile(page).getByRole("button", { name: "Plus" }).click();
+    const plus = page.getByRole("navigation", { name: "Menu Plus" });
+    const autres = plus.locator("section").first().getByRole("button");
+    expect(await autres.allTextContents()).toEqual([
+      "Rendez-vous pédiatriques, consultations, PMI et contacts médicaux d'urgence",
+      "Budget bébé et dépenses (couches, lait, pédiatre, pharmacie et layette)",
+    ]);
+    await capture(page, "menu-plus-360");
+    await plus.getByRole("button", { name: "Aide", exact: true }).click();
+    // Secondary screens on phones: the context bar, and no bottom bar.
+    await page.getByText("Aide interactive", { exact: true }).first().waitFor();
+    expect(await barreMobile(page).count()).toBe(0);
+    await page.getByRole("button", { name: "Accueil", exact: true }).click();
+    await accueil(page).waitFor();
+
+    // Desktop: the side bar can be hidden and shown again.
+    await page.setViewportSize(FORMATS.bureau);
+    await page.getByRole("button", { name: "Masquer menu" }).click();
+    expect(await barreLaterale(page).count()).toBe(0);
+    await page.getByRole("button", { name: "Afficher menu" }).click();
+    await expect.poll(largeurLaterale).toBe(248);
+    await contexte.close();
+  });
+});

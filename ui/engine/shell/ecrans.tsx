@@ -1,0 +1,39 @@
+// Which component draws each screen, and what it receives. One place to swap a screen in.
+import type { ReactNode } from "react";
+import { descripteur, type Ecran } from "./constantes";
+import { Accueil, type ProprietesAccueil } from "./Accueil";
+import type { ProprietesEcranModule } from "./types";
+
+export interface ProprietesEcrans {
+  accueil: ProprietesAccueil;
+  module: ProprietesEcranModule;
+}
+
+/** Heading of a screen whose content comes later. */
+export function EcranEnPreparation({ ecran }: { ecran: Ecran }) {
+  return (
+    <div className="ecran-attente">
+      <h1 className="ecran-titre">{descripteur(ecran).titreDefaut}</h1>
+    </div>
+  );
+}
+
+/** Stand-in for the module workspace: it receives exactly what the workspace will. */
+export function EcranModuleProvisoire({ config }: ProprietesEcranModule) {
+  return (
+    <div className="ecran-attente">
+      <h1 className="ecran-titre">{config.nom}</h1>
+    </div>
+  );
+}
+
+export function rendreEcran(ecran: Ecran, p: ProprietesEcrans): ReactNode {
+  switch (ecran) {
+    case "accueil":
+      return <Accueil {...p.accueil} />;
+    case "module":
+      return <EcranModuleProvisoire key={p.module.config.id} {...p.module} />;
+    default:
+      return <EcranEnPreparation ecran={ecran} />;
+  }
+}
