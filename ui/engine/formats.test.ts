@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { dateJJMMAAAA, depuisIso, formaterMontant, horodatageIso, nouvelUuid, versIso } from "./formats";
 
 describe("amount format", () => {
@@ -43,9 +43,18 @@ describe("dates and time stamps", () => {
     expect(horodatageIso()).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
   });
 
-  it("makes distinct version 4 UUIDs", () => {
+  it("makes distinct version 4 UUIDs, also where randomUUID is missing (plain HTTP pages)", () => {
+    const forme = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
     const a = nouvelUuid();
-    expect(a).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(a).toMatch(forme);
     expect(nouvelUuid()).not.toBe(a);
+    vi.stubGlobal("crypto", { getRandomValues: globalThis.crypto.getRandomValues.bind(globalThis.crypto) });
+    try {
+      const b = nouvelUuid();
+      expect(b).toMatch(forme);
+      expect(nouvelUuid()).not.toBe(b);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
