@@ -27,7 +27,6 @@ int run_command_loop(const kalixo::CommandRegistry& registry) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
     std::cout << registry.dispatch_line(line) << '\n' << std::flush;
   }
   return 0;

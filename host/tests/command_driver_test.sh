@@ -28,4 +28,12 @@ line() { sed -n "${1}p" <<<"$answers"; }
 [ "$(cat "$expected_path")" = "%PDF-1.4" ] || fail "file content: $(cat "$expected_path")"
 [ ! -e "$work/profil/Documents/KALIXO/b.csv" ] || fail "invalid Base64 wrote a file"
 [ -z "$(ls -A "$work/local")" ] || fail "nothing should be written in the local data folder"
+
+# Without a display the window cannot open: the start-up message and status 1.
+set +e
+message=$(env -i PATH=/usr/bin:/bin HOME="$work/profil" "$exe" 2>&1 >/dev/null)
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "start-up without a display: status $status"
+[[ "$message" == "Erreur au démarrage de l'application KALIXO : "?* ]] || fail "start-up message: $message"
 echo "command driver: ok"

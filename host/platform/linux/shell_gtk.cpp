@@ -127,6 +127,7 @@ void add_script(WebKitUserContentManager* content, const char* source) {
 std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& context,
                                      const CommandRegistry& registry, const ShellOptions& options) {
   if (!gtk_init_check(&argc, &argv)) return "impossible d'ouvrir l'affichage (aucun serveur graphique)";
+  if (options.bench) bench_mark("gtk-ready-ms");
 
   Shell shell{&context, &registry, options.bench};
 
