@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/navigation.hpp"
+#include "platform/opener.hpp"
 #include "platform/shell.hpp"
 #include "webkit_compat.hpp"
 
@@ -65,6 +67,8 @@ struct Shell {
   bool bench = false;
 };
 
+void delete_string(gpointer text) { delete static_cast<std::string*>(text); }
+
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* shell = static_cast<const Shell*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
@@ -76,7 +80,9 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   const auto size = static_cast<gint64>(asset->body.size());
-  GBytes* bytes = g_bytes_new(asset->body.data(), asset->body.size());
+  // The stream reads the restored bytes in place; they are freed with the stream.
+  auto* body = new std::string(std::move(asset->body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), delete_string, body);
   gtk::Ref<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   gtk::Ref<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
@@ -112,6 +118,31 @@ gboolean on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason r
   std::fprintf(stderr, "Le moteur web s'est arrêté (%s).\n",
                reason == WEBKIT_WEB_PROCESS_CRASHED ? "plantage" : "mémoire épuisée");
   return FALSE;
+}
+
+// Keeps the web view on the interface; see core/navigation.hpp.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;  // responses: the engine's default
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(gtk::as_navigation_decision(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string target = uri != nullptr ? uri : "";
+  switch (navigation_for(target)) {
+    case Navigation::Stay:
+      if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) break;  // one window only
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case Navigation::OpenOutside:
+      if (webkit_navigation_action_is_user_gesture(action)) (void)open_with_default_handler(target);
+      break;
+    case Navigation::Refuse:
+      std::fprintf(stderr, "Navigation refusée : %s\n", target.c_str());
+      break;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 void on_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
@@ -179,6 +210,7 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   gtk_container_add(gtk::as_container(window), gtk::as_widget(view));
   gtk::connect(view, "load-changed", on_load_changed, &shell);
   gtk::connect(view, "web-process-terminated", on_web_process_gone, &shell);
+  gtk::connect(view, "decide-policy", on_decide_policy, &shell);
   gtk::connect(window, "destroy", on_destroy, &shell);
 
   const std::string start = context.start_url();

@@ -58,6 +58,9 @@ gulong connect(gpointer instance, const char* signal, Fn* handler, gpointer data
 inline GtkWindow* as_window(GtkWidget* w) { return reinterpret_cast<GtkWindow*>(w); }
 inline GtkContainer* as_container(GtkWidget* w) { return reinterpret_cast<GtkContainer*>(w); }
 inline GtkWidget* as_widget(WebKitWebView* v) { return reinterpret_cast<GtkWidget*>(v); }
+inline WebKitNavigationPolicyDecision* as_navigation_decision(WebKitPolicyDecision* d) {
+  return reinterpret_cast<WebKitNavigationPolicyDecision*>(d);
+}
 
 /// A web view bound to the given web context and user content manager.
 inline WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentManager* content) {
