@@ -120,6 +120,19 @@ describe("owner account and session", () => {
     await page.reload();
     await accueil(page).waitFor();
 
+    // The journal screen holds the first-run entry, under the identifier typed in the wizard.
+    await barreLaterale(page).getByRole("button", { name: "Audit" }).click();
+    await page.getByRole("heading", { name: "Journal d'audit chaîné (SHA-256)" }).waitFor();
+    const ligne = page.getByRole("row").filter({ hasText: "INITIALISATION" });
+    await expect.poll(() => ligne.getByRole("cell").allTextContents()).toEqual([
+      expect.stringMatching(/^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/),
+      PROPRIETAIRE.identifiant,
+      "INITIALISATION",
+      "appareil_maitre",
+      expect.stringMatching(/^[0-9a-f]{12}$/),
+    ]);
+    await capture(page, "journal-1280");
+
     // A new start of the application (same storage, new session) asks for the PIN.
     const etat = await contexte.storageState({ indexedDB: true });
     const autre = await env.navigateur.newContext({ viewport: FORMATS.bureau, storageState: etat });

@@ -1,7 +1,7 @@
 // Root of the interface: boots, decides which of the top-level states the page is in, keeps the
 // current screen and the navigation stack, carries the back request and the navigation guard,
 // watches activity and hands each screen what it needs.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ContexteDocuments, servicesDocuments } from "../documents/contexte";
 import { AssistantDemarrage } from "../access/AssistantDemarrage";
 import { EcranVerrouillage } from "../access/EcranVerrouillage";
@@ -112,6 +112,8 @@ export function Application() {
   const [, setEtatServeur] = useState<EtatServeurLan>(() => etatServeurInitial());
   const [, setInvitations] = useState<unknown[]>([]);
   const [appareil, setAppareil] = useState("");
+  // Bumped at every open screen, so that a screen opened again reloads what it shows.
+  const [ouverture, setOuverture] = useState(0);
 
   const dispo = calculerDisposition(fenetre.largeur, fenetre.hauteur, fenetre.grossier);
   const telephone = dispo === "telephone";
@@ -392,6 +394,7 @@ export function Application() {
         }));
         setFormModifie(false);
         setVueModule("liste");
+        setOuverture((o) => o + 1);
         fermerMenus();
         defilerEnHaut();
         if (cible === "accueil") void rafraichirCompteurs();
@@ -538,6 +541,7 @@ export function Application() {
     contenu = (
       <>
         <Cadre etat={etat} actions={actions}>
+          <Fragment key={nav.ecran === "module" ? "module" : `${nav.ecran}-${ouverture}`}>
           {rendreEcran(nav.ecran, {
             accueil: {
               structure,
@@ -572,6 +576,7 @@ export function Application() {
               onDonneesModifiees: () => void rafraichirCompteurs(),
             },
           })}
+          </Fragment>
         </Cadre>
         {enAttente && (
           <ModaleGarde

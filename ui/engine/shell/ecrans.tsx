@@ -2,7 +2,9 @@
 import type { ReactNode } from "react";
 import { descripteur, type Ecran } from "./constantes";
 import { Accueil, type ProprietesAccueil } from "./Accueil";
+import { EcranJournal } from "../EcranJournal";
 import type { ProprietesEcranModule } from "./types";
+import { EspaceModule } from "../espace/EspaceModule";
 
 export interface ProprietesEcrans {
   accueil: ProprietesAccueil;
@@ -32,7 +34,9 @@ export function rendreEcran(ecran: Ecran, p: ProprietesEcrans): ReactNode {
     case "accueil":
       return <Accueil {...p.accueil} />;
     case "module":
-      return <EcranModuleProvisoire key={p.module.config.id} {...p.module} />;
+      return <EspaceModule key={p.module.config.id} {...p.module} />;
+    case "journal":
+      return <EcranJournal />;
     default:
       return <EcranEnPreparation ecran={ecran} />;
   }
