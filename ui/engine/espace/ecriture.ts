@@ -1,0 +1,87 @@
+// The workspace's record writes, loading and deletes: the local database on the owner's device
+// (and in training mode anywhere), mutations sent to the owner's server on a collaborator page.
+
+import type { ModuleDefinition, Valeurs } from "../catalogue";
+import { ecrireEnregistrement, listerTable, supprimerEnregistrements } from "../db";
+import { horodatageIso, nouvelUuid } from "../formats";
+import { ordreChargement } from "../espace-logique";
+import type { DemandeMutation, ResultatMutation, TablesExternes } from "../shell/types";
+
+export interface ContexteDonnees {
+  module: ModuleDefinition;
+  utilisateur: string;
+  modeFormation: boolean;
+  tablesExternes?: TablesExternes;
+  onMutationExterne?: (m: DemandeMutation) => Promise<ResultatMutation>;
+}
+
+export interface ResultatEcriture {
+  ok: boolean;
+  record?: Valeurs;
+  message?: string;
+  conflit?: boolean;
+}
+
+export const MESSAGE_CONFLIT = "Conflit détecté : choisissez la version dans la fenêtre de résolution.";
+export const MESSAGE_HORS_LIGNE = "Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.";
+export const MESSAGE_REFUS_ECRITURE = "Enregistrement refusé par l'appareil maître.";
+export const MESSAGE_REFUS_SUPPRESSION = "Suppression refusée par l'appareil maître.";
+
+/** True when changes go to the owner's server rather than to this browser's database. */
+function parMutation(ctx: ContexteDonnees): boolean {
+  return ctx.onMutationExterne !== undefined && !ctx.modeFormation;
+}
+
+function texte(v: unknown): string {
+  return v === null || v === undefined ? "" : String(v);
+}
+
+/** The module's records in loaded order (most recently modified first). */
+export async function chargerEnregistrements(ctx: ContexteDonnees): Promise<Valeurs[]> {
+  let lignes: readonly Valeurs[];
+  if (parMutation(ctx)) {
+    lignes = (ctx.tablesExternes?.[ctx.module.table] ?? []).filter((l) => l && l.est_formation !== true);
+  } else {
+    const toutes = await listerTable(ctx.module.table);
+    lignes = toutes.filter((l) => (l.est_formation === true) === ctx.modeFormation);
+  }
+  return ordreChargement(lignes);
+}
+
+/** Writes one record (new when the values carry no `id`); `versionBase` when editing. */
+export async function ecrireValeurs(ctx: ContexteDonnees, valeurs: Valeurs, versionBase?: number): Promise<ResultatEcriture> {
+  if (!parMutation(ctx)) {
+    const record = await ecrireEnregistrement(ctx.module.table, valeurs, ctx.utilisateur, ctx.modeFormation);
+    return { ok: true, record };
+  }
+  const maintenant = horodatageIso();
+  const record: Valeurs = {
+    ...valeurs,
+    id: texte(valeurs.id) || nouvelUuid(),
+    op_uuid: texte(valeurs.op_uuid) || nouvelUuid(),
+    version_enregistrement: versionBase !== undefined ? versionBase + 1 : 1,
+    cree_le: texte(valeurs.cree_le) || maintenant,
+    modifie_le: maintenant,
+    est_formation: false,
+  };
+  const demande: DemandeMutation = { type: "upsert", table: ctx.module.table, record };
+  if (versionBase !== undefined) demande.base_version = versionBase;
+  const reponse = await (ctx.onMutationExterne as NonNullable<ContexteDonnees["onMutationExterne"]>)(demande);
+  if (reponse.conflit) return { ok: false, conflit: true, message: reponse.message || MESSAGE_CONFLIT };
+  if (reponse.ok && reponse.horsLigne) return { ok: true, record, message: reponse.message || MESSAGE_HORS_LIGNE };
+  if (reponse.ok) return { ok: true, record: reponse.record ?? record, message: reponse.message };
+  return { ok: false, message: reponse.message || MESSAGE_REFUS_ECRITURE };
+}
+
+/** Deletes the given ids; `message` is set when the owner's server refused one of them. */
+export async function supprimerIds(ctx: ContexteDonnees, ids: readonly string[]): Promise<{ ok: boolean; message?: string }> {
+  if (!parMutation(ctx)) {
+    await supprimerEnregistrements(ctx.module.table, ids, ctx.utilisateur);
+    return { ok: true };
+  }
+  for (const id of ids) {
+    const reponse = await (ctx.onMutationExterne as NonNullable<ContexteDonnees["onMutationExterne"]>)({ type: "delete", table: ctx.module.table, id });
+    if (!reponse.ok) return { ok: false, message: reponse.message || MESSAGE_REFUS_SUPPRESSION };
+  }
+  return { ok: true };
+}

@@ -1,0 +1,163 @@
+// The record form: every field of a module placed on the label/layout grid, with its input,
+// hint and error line, then the actions.
+import { Fragment, useMemo, type CSSProperties, type FormEvent } from "react";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../catalogue";
+import { formaterMontant } from "../formats";
+import { estCleTelephone, presenterChamps, type ChampPresente } from "../libelles";
+import { Icone } from "../shell/Icone";
+import { ChampDate } from "./ChampDate";
+import { ChampNombre } from "./ChampNombre";
+import "./formulaire.css";
+
+export interface ProprietesFormulaire {
+  module: ModuleDefinition;
+  devise: string;
+  /** The shown values (computed fields already recomputed). */
+  valeurs: Valeurs;
+  erreurs: Record<string, string>;
+  nouveau: boolean;
+  modeFormation: boolean;
+  enCours: boolean;
+  onChange: (cle: string, valeur: unknown) => void;
+  onEnregistrer: () => void;
+  onAnnuler: () => void;
+  onEntrainer: () => void;
+}
+
+function texte(v: unknown): string {
+  return v === undefined || v === null ? "" : String(v);
+}
+
+function Saisie({ champ, valeur, placeholder, id, erreur, devise, onChange }: {
+  champ: FieldDefinition;
+  valeur: unknown;
+  placeholder: string;
+  id: string;
+  erreur: boolean;
+  devise: string;
+  onChange: (v: unknown) => void;
+}) {
+  const communs = { id, name: champ.cle, className: "champ-saisie", "aria-invalid": erreur || undefined } as const;
+  switch (champ.type) {
+    case "textarea":
+      return <textarea {...communs} placeholder={placeholder} value={texte(valeur)} onChange={(e) => onChange(e.target.value)} />;
+    case "select":
+    case "statut":
+      return (
+        <select {...communs} value={texte(valeur)} onChange={(e) => onChange(e.target.value)}>
+          <option value="">Sélectionner...</option>
+          {(champ.options ?? []).map((o) => (
+            <option key={o} value={o}>
+              {o}
+            </option>
+          ))}
+        </select>
+      );
+    case "entier":
+    case "decimal":
+    case "montant":
+      return <ChampNombre {...communs} type={champ.type} placeholder={placeholder} valeur={valeur} onValeur={onChange} />;
+    case "calcule":
+      return <input {...communs} className="champ-saisie champ-calcule" type="text" readOnly tabIndex={-1} value={formaterMontant(valeur, devise)} />;
+    default: {
+      const tel = estCleTelephone(champ.cle);
+      return (
+        <input
+          {...communs}
+          type={tel ? "tel" : "text"}
+          inputMode={tel ? "tel" : undefined}
+          autoComplete="off"
+          placeholder={placeholder}
+          value={texte(valeur)}
+          onChange={(e) => onChange(e.target.value)}
+        />
+      );
+    }
+  }
+}
+
+function Champ({ p, valeur, erreur, devise, onChange }: { p: ChampPresente; valeur: unknown; erreur?: string; devise: string; onChange: (v: unknown) => void }) {
+  const { champ, presentation: pr, disposition: d, colonne } = p;
+  const style = { "--pct": d.pourcentage } as CSSProperties;
+  const id = `champ-${champ.cle}`;
+  if (champ.type === "date") {
+    return (
+      <ChampDate
+        id={champ.cle}
+        libelle={champ.libelle}
+        valeur={texte(valeur)}
+        obligatoire={champ.obligatoire === true}
+        erreurExterne={erreur}
+        ratioPct={d.pourcentage}
+        profilLargeur={d.profil}
+        ligneIndex={d.ligneIndex}
+        mobCol={colonne}
+        onChange={onChange}
+      />
+    );
+  }
+  return (
+    <div className={`champ profil-${d.profil} mob-${colonne} type-${champ.type}${erreur ? " en-erreur" : ""}`} style={style} data-ligne={d.ligneIndex}>
+      <div className="champ-entete">
+        <label className="champ-libelle" htmlFor={id} title={pr.tooltip}>
+          {pr.label}
+          {champ.obligatoire ? " *" : ""}
+        </label>
+        <span className="champ-aide" title={pr.hint} aria-hidden="true">
+          ?
+        </span>
+      </div>
+      <Saisie champ={champ} valeur={valeur} placeholder={pr.placeholder} id={id} erreur={!!erreur} devise={devise} onChange={onChange} />
+      <p className="champ-indice">{pr.hint}</p>
+      {erreur && (
+        <p className="champ-erreur" role="alert">
+          {erreur}
+        </p>
+      )}
+    </div>
+  );
+}
+
+export function FormulaireEnregistrement(p: ProprietesFormulaire) {
+  const { module } = p;
+  const presentes = useMemo(() => presenterChamps(module.champs, p.devise), [module, p.devise]);
+
+  const soumettre = (e: FormEvent) => {
+    e.preventDefault();
+    p.onEnregistrer();
+  };
+
+  return (
+    <section className="carte formulaire-carte">
+      <div className="formulaire-entete">
+        <h2>
+          {p.nouveau ? "Enregistrer" : "Modifier"} — {module.objetCentral}
+        </h2>
+        {p.nouveau && !p.modeFormation && (
+          <button type="button" className="bouton secondaire" onClick={p.onEntrainer}>
+            <Icone nom="formation" />
+            <span>S'entraîner sur ce formulaire</span>
+          </button>
+        )}
+      </div>
+      <form noValidate onSubmit={soumettre} aria-label={`${p.nouveau ? "Enregistrer" : "Modifier"} — ${module.objetCentral}`}>
+        <div className="grille-champs">
+          {presentes.map((c, i) => (
+            <Fragment key={c.champ.cle}>
+              {i > 0 && presentes[i - 1].disposition.ligneIndex !== c.disposition.ligneIndex && <span className="saut-ligne" aria-hidden="true" />}
+              <Champ p={c} valeur={p.valeurs[c.champ.cle]} erreur={p.erreurs[c.champ.cle]} devise={p.devise} onChange={(v) => p.onChange(c.champ.cle, v)} />
+            </Fragment>
+          ))}
+        </div>
+        <div className="formulaire-actions">
+          <button type="button" className="bouton secondaire" onClick={p.onAnnuler}>
+            Annuler
+          </button>
+          <button type="submit" className="bouton primaire" aria-disabled={p.enCours || undefined}>
+            {p.nouveau ? "Enregistrer" : "Mettre à jour"}
+          </button>
+        </div>
+      </form>
+    </section>
+  );
+}
