@@ -5,7 +5,6 @@ import { Accueil, type ProprietesAccueil } from "./Accueil";
 import { EcranJournal } from "../EcranJournal";
 import type { ProprietesEcranModule } from "./types";
 import { EspaceModule } from "../espace/EspaceModule";
-import { EspaceModule } from "../espace/EspaceModule";
 
 export interface ProprietesEcrans {
   accueil: ProprietesAccueil;
