@@ -49,6 +49,8 @@ interface EtatFormulaire {
   valeurs: Valeurs;
   idEdition?: string;
   versionBase?: number;
+  /** Creation time of the edited record, kept by writes sent to the owner's server. */
+  creeLe?: string;
   erreurs: Record<string, string>;
   modifie: boolean;
 }
@@ -212,6 +214,7 @@ export function EspaceModule(props: ProprietesEcranModule) {
       valeurs: valeursEdition(module, record),
       idEdition: String(record.id),
       versionBase: Number.isFinite(version) && version > 0 ? version : 1,
+      creeLe: typeof record.cree_le === "string" ? record.cree_le : undefined,
       erreurs: {},
       modifie: false,
     });
@@ -253,8 +256,10 @@ export function EspaceModule(props: ProprietesEcranModule) {
       return false;
     }
     const record: Valeurs = { ...affichees, est_exemple: false };
-    if (form.idEdition !== undefined) record.id = form.idEdition;
-    else delete record.id;
+    if (form.idEdition !== undefined) {
+      record.id = form.idEdition;
+      if (form.creeLe) record.cree_le = form.creeLe;
+    } else delete record.id;
     occupe.current = true;
     setEnCours(true);
     try {
