@@ -305,6 +305,19 @@ describe("navigation, roles and themes", () => {
 });
 
 describe("frame by viewport", () => {
+  it("a phone held sideways keeps the phone layout and its own form settings key", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, { width: 800, height: 400 }, { tactile: true });
+    await creerProprietaire(page);
+    expect(await page.evaluate(() => document.documentElement.dataset.disposition)).toBe("telephone");
+    expect(await barreLaterale(page).count()).toBe(0);
+    expect(await barreMobile(page).getByRole("button").count()).toBe(4);
+    const cles = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("kalixo-form-affichage")));
+    expect(cles.length).toBeGreaterThan(0);
+    expect(cles.every((k) => k.startsWith("kalixo-form-affichage-android"))).toBe(true);
+    expect((await page.locator("header.entete").boundingBox())?.height).toBe(48);
+    await contexte.close();
+  });
+
   it("side bar, bottom bar and menus at phone, tablet and desktop widths; screenshots in both themes", async () => {
     const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
     await creerProprietaire(page);
@@ -355,8 +368,24 @@ describe("frame by viewport", () => {
     // Secondary screens on phones: the context bar, and no bottom bar.
     await page.getByText("Aide interactive", { exact: true }).first().waitFor();
     expect(await barreMobile(page).count()).toBe(0);
+    await capture(page, "aide-360");
     await page.getByRole("button", { name: "Accueil", exact: true }).click();
     await accueil(page).waitFor();
+
+    // On-screen keyboard: a focused text field hides the bottom bar, a checkbox does not.
+    await page.evaluate(() => {
+      const zone = document.querySelector(".cadre-ecran")!;
+      zone.insertAdjacentHTML("afterbegin", '<input id="essai-texte" type="text"><input id="essai-case" type="checkbox">');
+    });
+    await page.locator("#essai-texte").focus();
+    await barreMobile(page).waitFor({ state: "detached" });
+    expect(await page.evaluate(() => document.documentElement.classList.contains("kalixo-kb-open"))).toBe(true);
+    await page.locator("#essai-case").focus();
+    await barreMobile(page).waitFor();
+    await page.locator("#essai-texte").focus();
+    await page.locator("#essai-texte").blur();
+    await barreMobile(page).waitFor();
+    expect(await page.evaluate(() => document.documentElement.classList.contains("kalixo-kb-open"))).toBe(false);
 
     // Desktop: the side bar can be hidden and shown again.
     await page.setViewportSize(FORMATS.bureau);
@@ -364,6 +393,12 @@ describe("frame by viewport", () => {
     expect(await barreLaterale(page).count()).toBe(0);
     await page.getByRole("button", { name: "Afficher menu" }).click();
     await expect.poll(largeurLaterale).toBe(248);
+
+    // The lock screen on a phone.
+    await page.setViewportSize(FORMATS.telephone);
+    await page.getByRole("button", { name: "Verrouiller la session" }).click();
+    await verrou(page).pin.fill("12");
+    await capture(page, "verrouillage-360");
     await contexte.close();
   });
 });

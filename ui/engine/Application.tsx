@@ -305,6 +305,16 @@ export function Application() {
     [fermerMenus],
   );
 
+  // Escape closes an open menu drawer.
+  useEffect(() => {
+    const surTouche = (e: KeyboardEvent) => {
+      const c = courant.current;
+      if (e.key === "Escape" && (c.menuOuvert || c.plusOuvert)) fermerMenus();
+    };
+    window.addEventListener("keydown", surTouche);
+    return () => window.removeEventListener("keydown", surTouche);
+  }, [fermerMenus]);
+
   const ouvertSession = demarre && !estSecondaire && compte !== null && !verrouille;
   useEffect(() => {
     if (!ouvertSession) return;
