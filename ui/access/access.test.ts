@@ -80,9 +80,9 @@ describe("lock screen checks", () => {
     else expect(r).toEqual({ ok: false, erreur, viderPin: vider });
   });
 
-  it("a failing hash counts as a wrong PIN", async () => {
-    const r = await verifierConnexion("proprietaire", "111111", comptes, async () => { throw new Error("x"); });
-    expect(r).toMatchObject({ ok: false, erreur: "Code PIN incorrect. Veuillez réessayer." });
+  it("a hash that cannot be computed is reported as such, never as a success", async () => {
+    const r = await verifierConnexion("proprietaire", "111111", comptes, async () => { throw new Error("Sel du compte illisible."); });
+    expect(r).toEqual({ ok: false, erreur: "Vérification du code PIN impossible : Sel du compte illisible.", viderPin: true });
   });
 
   it.each<[string, Compte[], number, string]>([

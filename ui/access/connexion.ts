@@ -36,13 +36,15 @@ export async function verifierConnexion(
   const compte = comptes.find((c) => String(c.identifiant ?? "").toLowerCase() === id);
   if (!compte) return { ok: false, erreur: "Identifiant introuvable sur cet appareil.", viderPin: false };
   if (compte.actif !== true) return { ok: false, erreur: "Ce compte a été révoqué par le Propriétaire.", viderPin: false };
-  let empreinte = "";
+  let empreinte: string;
   try {
     empreinte = await hacher(pin, compte.sel_hex);
-  } catch {
-    empreinte = "";
+  } catch (e) {
+    // A stored salt that cannot be read, or no cryptography at all: say so rather than blame the PIN.
+    const raison = e instanceof Error ? e.message : String(e);
+    return { ok: false, erreur: `Vérification du code PIN impossible : ${raison}`, viderPin: true };
   }
-  if (empreinte === "" || empreinte !== compte.pin_hash_hex) {
+  if (empreinte !== compte.pin_hash_hex) {
     return { ok: false, erreur: "Code PIN incorrect. Veuillez réessayer.", viderPin: true };
   }
   return { ok: true, compte };
