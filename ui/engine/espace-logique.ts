@@ -66,41 +66,32 @@ function nombrePourTri(v: unknown): number {
 
 const collation = new Intl.Collator("fr");
 
-export type Comparateur = (a: Valeurs, b: Valeurs) => number;
-
-/** Ascending comparison of two records on one field, by its type. */
-export function comparateurChamp(champ: FieldDefinition | undefined, cle: string): Comparateur {
-  if (champ && (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal")) {
-    return (a, b) => {
-      const x = nombrePourTri(a[cle]);
-      const y = nombrePourTri(b[cle]);
-      if (Number.isNaN(x) || Number.isNaN(y)) return 0;
-      return x - y;
-    };
-  }
-  if (champ?.type === "date") {
-    const cleTri = (v: unknown) => {
-      const t = v === null || v === undefined ? "" : String(v);
-      return versIso(t) || t;
-    };
-    return (a, b) => {
-      const x = cleTri(a[cle]);
-      const y = cleTri(b[cle]);
-      return x < y ? -1 : x > y ? 1 : 0;
-    };
-  }
-  return (a, b) => collation.compare(a[cle] == null ? "" : String(a[cle]), b[cle] == null ? "" : String(b[cle]));
-}
-
 /** A sorted copy; equal records keep their given order. Without a column the order is kept. */
 export function trierEnregistrements<T extends Valeurs>(module: ModuleDefinition, enregistrements: readonly T[], colonne: string, sens: SensTri): T[] {
   if (!colonne) return [...enregistrements];
-  const comparer = comparateurChamp(
-    module.champs.find((c) => c.cle === colonne),
-    colonne,
-  );
+  const champ = module.champs.find((c) => c.cle === colonne);
   const signe = sens === "desc" ? -1 : 1;
-  return [...enregistrements].sort((a, b) => signe * comparer(a, b));
+  // Sort keys are computed once per record rather than at every comparison.
+  const ordre = enregistrements.map((_, i) => i);
+  if (champ && (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal")) {
+    const cles = enregistrements.map((e) => nombrePourTri(e[colonne]));
+    ordre.sort((a, b) => {
+      const x = cles[a];
+      const y = cles[b];
+      const d = Number.isNaN(x) || Number.isNaN(y) ? 0 : signe * (x - y);
+      return d || a - b;
+    });
+  } else if (champ?.type === "date") {
+    const cles = enregistrements.map((e) => {
+      const t = e[colonne] === null || e[colonne] === undefined ? "" : String(e[colonne]);
+      return versIso(t) || t;
+    });
+    ordre.sort((a, b) => (cles[a] < cles[b] ? -signe : cles[a] > cles[b] ? signe : a - b));
+  } else {
+    const cles = enregistrements.map((e) => (e[colonne] === null || e[colonne] === undefined ? "" : String(e[colonne])));
+    ordre.sort((a, b) => signe * collation.compare(cles[a], cles[b]) || a - b);
+  }
+  return ordre.map((i) => enregistrements[i]);
 }
 
 /** Loaded order: most recently modified first, comparing the time stamp texts. */
