@@ -33,10 +33,19 @@ TEST(EmbeddedAssets, RestoreEveryFileOfTheInterfaceExactly) {
 }
 
 struct LookupCase {
+  const char* name;
   const char* path;
-  const char* served;  // the file that must come back
+  const char* served;  // the entry that must come back
   const char* mime;
 };
+
+// The entry's own bytes, read without any fall-back.
+std::string entry_body(std::string_view key) {
+  for (const auto& e : kalixo::embedded_assets()) {
+    if (e.path == key) return kalixo::brotli_restore(e.data, e.size, e.raw_size).value_or("(damaged)");
+  }
+  return "(absent)";
+}
 
 class EmbeddedLookup : public ::testing::TestWithParam<LookupCase> {};
 
@@ -45,22 +54,33 @@ TEST_P(EmbeddedLookup, FindsTheEntryOrFallsBackToThePage) {
   auto asset = kalixo::lookup_asset(c.path);
   ASSERT_TRUE(asset.has_value()) << c.path;
   EXPECT_EQ(asset->mime, c.mime);
-  EXPECT_EQ(asset->body, kalixo::testing::read_all(fs::path(KALIXO_TEST_UI_DIST) / c.served)) << c.path;
+  EXPECT_EQ(asset->body, entry_body(c.served)) << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EmbeddedLookup,
-    ::testing::Values(LookupCase{"/icones/menu.svg", "icones/menu.svg", "image/svg+xml"},
-                      LookupCase{"icones/menu.svg", "icones/menu.svg", "image/svg+xml"},
-                      LookupCase{"/favicon.ico", "favicon.ico", "image/x-icon"},
-                      LookupCase{"/icon-192.png", "icon-192.png", "image/png"},
-                      LookupCase{"/index.html", "index.html", "text/html; charset=utf-8"},
-                      LookupCase{"/", "index.html", "text/html; charset=utf-8"},
-                      LookupCase{"", "index.html", "text/html; charset=utf-8"},
-                      LookupCase{"/index", "index.html", "text/html; charset=utf-8"},
-                      LookupCase{"/rejoindre-equipe", "index.html", "text/html; charset=utf-8"},
-                      LookupCase{"/icones/inexistant.svg", "index.html", "text/html; charset=utf-8"},
-                      LookupCase{"/assets", "index.html", "text/html; charset=utf-8"}));
+    ::testing::Values(LookupCase{"icon", "/icones/menu.svg", "/icones/menu.svg", "image/svg+xml"},
+                      LookupCase{"icon_without_slash", "icones/menu.svg", "/icones/menu.svg", "image/svg+xml"},
+                      LookupCase{"ico", "/favicon.ico", "/favicon.ico", "image/x-icon"},
+                      LookupCase{"png", "/icon-192.png", "/icon-192.png", "image/png"},
+                      LookupCase{"page", "/index.html", "/index.html", "text/html; charset=utf-8"},
+                      LookupCase{"root", "/", "/index.html", "text/html; charset=utf-8"},
+                      LookupCase{"empty", "", "/index.html", "text/html; charset=utf-8"},
+                      LookupCase{"html_suffix", "/index", "/index.html", "text/html; charset=utf-8"},
+                      LookupCase{"page_route", "/rejoindre-equipe", "/index.html", "text/html; charset=utf-8"},
+                      LookupCase{"unknown_with_extension", "/icones/inexistant.svg", "/index.html",
+                                 "text/html; charset=utf-8"},
+                      LookupCase{"folder", "/assets", "/index.html", "text/html; charset=utf-8"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(EmbeddedLookup, ThePageAndTheIconAreTheRealFiles) {
+  auto page = kalixo::lookup_asset("/index.html");
+  auto icon = kalixo::lookup_asset("/icones/menu.svg");
+  ASSERT_TRUE(page && icon);
+  EXPECT_NE(page->body.find("<div id=\"root\">"), std::string::npos);
+  EXPECT_NE(page->body.find("lang=\"fr\""), std::string::npos);
+  EXPECT_NE(icon->body.find("<svg"), std::string::npos);
+}
 
 TEST(EmbeddedLookup, ScriptsAndStyleSheetsHaveTheirTypes) {
   bool script = false, style = false;
