@@ -196,6 +196,42 @@ describe("module workspace (owner)", () => {
     expect(details).toEqual(["nb=2"]);
   });
 
+  it("draws the rows in view of a long list and comes back to the same place from a sheet", async () => {
+    const lignes = Array.from({ length: 120 }, (_, i) => ({
+      id: `long-${i}`,
+      op_uuid: `op-long-${i}`,
+      version_enregistrement: 1,
+      cree_le: "2026-11-01T00:00:00.000Z",
+      modifie_le: `2026-11-01T00:${String(Math.floor(i / 60)).padStart(2, "0")}:${String(i % 60).padStart(2, "0")}.000Z`,
+      est_exemple: false,
+      est_formation: false,
+      code_repas: `ALM-L-${String(i).padStart(3, "0")}`,
+      date_repas: "01/12/2026",
+      type_alimentation: "Allaitement maternel exclusif",
+      detail_menu: `Tétées ${i}`,
+      tolerance_bebe: "Très bien toléré",
+      quantite: 1,
+      prix_unitaire: 0,
+      montant_total: 0,
+      statut: "Adopté — Validé",
+    }));
+    await insererDansBase(page, "alimentation_bebe", lignes);
+    await ouvrirModule(page, "module3");
+    const e = espace(page, "module3");
+    await expect.poll(() => e.compte.textContent()).toBe("123 éléments");
+    await page.evaluate(() => window.scrollTo({ top: 3000, behavior: "instant" }));
+    // The row under the middle of the window is drawn; same dates keep the newest first.
+    const auMilieu = () =>
+      page.evaluate(() => document.elementFromPoint(640, window.innerHeight / 2)?.closest("tr")?.getAttribute("data-id") ?? "");
+    await expect.poll(auMilieu).toMatch(/^long-\d+$/);
+    const id = await auMilieu();
+    await page.locator(`tr[data-id="${id}"]`).getByRole("button", { name: "Ouvrir" }).click();
+    await page.getByText(/^Version \d+$/).waitFor();
+    await page.getByRole("button", { name: "Retour à la liste" }).click();
+    await expect.poll(() => page.evaluate(() => Math.round(window.scrollY))).toBe(3000);
+    expect(await auMilieu()).toBe(id);
+  });
+
   it("draws the list, the form and the sheet at phone, tablet and desktop widths", async () => {
     for (const format of ["telephone", "tablette", "bureau"] as const) {
       await page.setViewportSize(FORMATS[format]);
