@@ -230,6 +230,43 @@ describe("navigation, roles and themes", () => {
     await contexte.close();
   });
 
+  it("guards a changed module form and lets its calendar take the first back step", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
+    await creerProprietaire(page);
+    const module1 = "Carnet de vaccinations (PEV 0–24 mois), rappels et doses administrées";
+    await barreLaterale(page).getByRole("button", { name: module1 }).click();
+    await page.getByRole("heading", { name: module1, level: 1 }).waitFor();
+    await page.getByRole("button", { name: "Ajouter Vaccination" }).click();
+    const centre = page.locator("#champ-centre_sante");
+    await centre.fill("CSI Bacongo");
+
+    // An open calendar popover is closed by the back request, and nothing else moves.
+    await page.getByRole("button", { name: /^Ouvrir le calendrier pour/ }).first().click();
+    await page.locator("[data-calendrier-ouvert]").waitFor();
+    await page.evaluate(() => window.dispatchEvent(new Event("kalixo-back")));
+    await page.locator("[data-calendrier-ouvert]").waitFor({ state: "detached" });
+    expect(await centre.inputValue()).toBe("CSI Bacongo");
+
+    // Leaving through the side bar asks first.
+    const garde = page.getByRole("dialog", { name: "Quitter le formulaire en cours" });
+    await barreLaterale(page).getByRole("button", { name: "Aide" }).click();
+    await garde.waitFor();
+    expect(await garde.textContent()).toContain("Un formulaire en cours comporte des modifications non enregistrées.");
+    await garde.getByRole("button", { name: "Continuer la saisie" }).click();
+    await garde.waitFor({ state: "detached" });
+    expect(await centre.inputValue()).toBe("CSI Bacongo");
+
+    await barreLaterale(page).getByRole("button", { name: "Aide" }).click();
+    await garde.getByRole("button", { name: "Quitter sans enregistrer" }).click();
+    await page.getByRole("heading", { name: "Aide interactive", level: 1 }).waitFor();
+
+    // Back leads to the module's list, not to the abandoned form.
+    await page.evaluate(() => window.dispatchEvent(new Event("kalixo-back")));
+    await page.getByRole("heading", { name: module1, level: 1 }).waitFor();
+    expect(await centre.count()).toBe(0);
+    await contexte.close();
+  });
+
   it("menus follow the role, and each account keeps its theme", async () => {
     const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
     await creerProprietaire(page);
@@ -393,6 +430,20 @@ describe("frame by viewport", () => {
     expect(await barreLaterale(page).count()).toBe(0);
     await page.getByRole("button", { name: "Afficher menu" }).click();
     await expect.poll(largeurLaterale).toBe(248);
+
+    // A very narrow phone shrinks the header title until it fits; wider layouts drop the fitting.
+    const titre = () =>
+      page.evaluate(() => {
+        const t = document.querySelector<HTMLElement>("[data-titre-entete]")!;
+        return { taille: parseFloat(getComputedStyle(t).fontSize), deborde: t.scrollWidth - t.clientWidth, style: t.style.fontSize };
+      });
+    await page.setViewportSize({ width: 260, height: 600 });
+    await expect.poll(async () => (await titre()).taille).toBeLessThan(16.5);
+    const etroit = await titre();
+    expect(etroit.taille).toBeGreaterThanOrEqual(10);
+    expect(etroit.deborde).toBeLessThanOrEqual(1);
+    await page.setViewportSize(FORMATS.bureau);
+    await expect.poll(async () => (await titre()).style).toBe("");
 
     // The lock screen on a phone.
     await page.setViewportSize(FORMATS.telephone);
