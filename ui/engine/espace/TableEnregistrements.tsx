@@ -30,7 +30,7 @@ export function Badge({ statut }: { statut: unknown }) {
   return <span className={`badge-statut badge-${couleurBadge(texte)}`}>{texte}</span>;
 }
 
-/** Column width in px: by type, widened so that the header label fits. */
+/** Column width in px: by type, widened so that the header label and its sort mark fit. */
 function largeurColonne(champ: FieldDefinition | undefined): number {
   if (!champ) return 180;
   let largeur = champ.court ? 160 : 230;
@@ -38,7 +38,7 @@ function largeurColonne(champ: FieldDefinition | undefined): number {
   else if (champ.type === "statut") largeur = 200;
   else if (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal") largeur = 124;
   else if (champ.type === "select") largeur = 240;
-  return Math.max(largeur, Math.min(260, Math.round(champ.libelle.length * 8.4 + 30)));
+  return Math.max(largeur, Math.min(280, Math.round((champ.libelle.length + 6) * 8 + 28)));
 }
 
 function texteCellule(champ: FieldDefinition | undefined, valeur: unknown, devise: string): string {
