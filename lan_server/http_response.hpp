@@ -1,0 +1,40 @@
+#pragma once
+// Answers: status, type and body, written in the one header format every route uses.
+
+#include <string>
+#include <string_view>
+
+#include "host/core/command_registry.hpp"
+
+namespace kalixo::lan {
+
+inline constexpr std::string_view kTypeJson = "application/json; charset=utf-8";
+inline constexpr std::string_view kTypeHtml = "text/html; charset=utf-8";
+inline constexpr std::string_view kTypeText = "text/plain";
+
+struct Response {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+};
+
+/// "OK", "No Content", ... and "Internal Server Error" for any status not listed.
+std::string_view reason_phrase(int status);
+
+/// Status line, the four headers, a blank line, then the body.
+std::string serialize_response(const Response& r);
+
+/// Compact JSON text; keys come out in ascending byte order (the JSON type keeps them sorted),
+/// invalid UTF-8 inside strings is replaced rather than thrown on.
+std::string to_json_text(const Json& value);
+
+Response json_response(int status, const Json& body);
+Response text_response(int status, std::string_view type, std::string body);
+/// {"erreur": message, "ok": false} with the given status.
+Response api_error(int status, std::string_view message);
+
+/// Parses collaborator JSON; nothing (a discarded value) when invalid or nested deeper than the
+/// limit.
+Json parse_untrusted_json(std::string_view text);
+
+}  // namespace kalixo::lan

@@ -1,0 +1,43 @@
+#pragma once
+// Every limit of the LAN server in one place, each with the reason it exists.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace kalixo::lan::limits {
+
+/// Sockets are read in chunks of this size; memory per connection grows in these steps.
+inline constexpr std::size_t kReadChunk = 4096;
+/// A head that has not ended after this many bytes is not a browser's request: drop it.
+inline constexpr std::size_t kMaxHeadBytes = 65535;
+/// Largest body used; a snapshot-sized change fits, a runaway upload does not fill memory.
+inline constexpr std::size_t kMaxBodyBytes = 4u * 1024u * 1024u;
+/// A silent peer holds a thread at most this long, for each read and each write.
+inline constexpr std::chrono::milliseconds kSocketTimeout{5000};
+/// Longest accepting-thread wait with no connection waiting: a stop is seen within one wait.
+inline constexpr std::chrono::milliseconds kIdleSleep{30};
+/// Accepting thread sleep after any other accept error, so a failing listener does not spin.
+inline constexpr std::chrono::milliseconds kErrorSleep{60};
+/// After the answer, unread bytes are drained this long so closing does not reset the answer.
+inline constexpr std::chrono::milliseconds kLingerTimeout{200};
+/// At most this many unread bytes are drained after the answer.
+inline constexpr std::size_t kLingerMaxBytes = 256u * 1024u;
+/// Default port, and how many consecutive ports are tried before asking the system for one.
+inline constexpr std::uint16_t kDefaultPort = 47820;
+inline constexpr int kPortsTried = 10;
+/// Listen backlog: bursts of a few phones polling every 4 s queue here.
+inline constexpr int kListenBacklog = 128;
+/// Collaborator JSON deeper than this is refused: writing it back recurses once per level.
+inline constexpr int kMaxJsonDepth = 256;
+
+/// A session dies this long after its sign-in, whatever its use.
+inline constexpr std::uint64_t kSessionLifetimeMs = 86'400'000;
+/// A session dies after this long without a checked request.
+inline constexpr std::uint64_t kSessionIdleMs = 300'000;
+/// Device labels are cut to this many characters; they are shown in the owner's list.
+inline constexpr std::size_t kDeviceLabelChars = 80;
+/// Accepted operation ids kept for idempotence; a browser's queue replays far fewer.
+inline constexpr std::size_t kAppliedOpsKept = 1000;
+
+}  // namespace kalixo::lan::limits

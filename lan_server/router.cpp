@@ -1,0 +1,106 @@
+#include "router.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "exchange.hpp"
+#include "sessions.hpp"
+#include "text_util.hpp"
+
+namespace kalixo::lan {
+
+namespace {
+
+bool is_page_path(std::string_view path) {
+  if (path == "/" || path == "/rejoindre-equipe" || path.starts_with("/rejoindre-equipe/")) return true;
+  const std::size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return last.find('.') == std::string_view::npos;
+}
+
+std::optional<std::string> read_dist_file(std::string_view relative) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path("../dist") / fs::path(std::string(relative));
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string_view mime_for_path(std::string_view path) {
+  const std::string p = ascii_lower(path);
+  const std::string_view s = p;
+  if (s.size() < 3) return "application/octet-stream";
+  if (s.size() > 4 && s.ends_with(".html")) return "text/html; charset=utf-8";
+  if (s.ends_with(".js") || s.ends_with(".mjs")) return "application/javascript; charset=utf-8";
+  if (s.ends_with(".css")) return "text/css; charset=utf-8";
+  if (s.ends_with(".svg")) return "image/svg+xml";
+  if (s.ends_with(".png")) return "image/png";
+  if (s.ends_with(".jpg") || s.ends_with(".jpeg")) return "image/jpeg";
+  if (s.ends_with(".json")) return "application/json; charset=utf-8";
+  if (s.ends_with(".woff2")) return "font/woff2";
+  if (s.ends_with(".ico")) return "image/x-icon";
+  return "application/octet-stream";
+}
+
+Response page_response(const AssetLookup& assets) {
+  const auto asset = assets ? assets("index.html") : std::nullopt;
+  if (!asset) return text_response(404, kTypeText, "index.html introuvable");
+  const std::string text = to_valid_utf8(asset->body);
+  constexpr std::string_view kHeadClose = "</head>";
+  std::string out;
+  if (text.find(kHeadClose) == std::string::npos) {
+    out.reserve(text.size() + kWifiHostMeta.size());
+    out += kWifiHostMeta;
+    out += text;
+  } else {
+    out.reserve(text.size() + kWifiHostMeta.size() * 2);
+    std::size_t from = 0;
+    for (std::size_t at = text.find(kHeadClose); at != std::string::npos; at = text.find(kHeadClose, from)) {
+      out.append(text, from, at - from);
+      out += kWifiHostMeta;
+      out += kHeadClose;
+      from = at + kHeadClose.size();
+    }
+    out.append(text, from);
+  }
+  return text_response(200, kTypeHtml, std::move(out));
+}
+
+Response static_response(std::string_view path, const AssetLookup& assets) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  // "..": climbing out of the served folder is never allowed; a NUL would name another file.
+  if (path.find("..") != std::string_view::npos || path.find('\0') != std::string_view::npos) {
+    return text_response(404, kTypeText, "Not Found");
+  }
+  if (assets) {
+    if (auto asset = assets(path)) return text_response(200, asset->mime, std::move(asset->body));
+  }
+  if (auto bytes = read_dist_file(path)) return text_response(200, mime_for_path(path), std::move(*bytes));
+  return text_response(404, kTypeText, "Not Found");
+}
+
+Response route_request(const Request& req, WifiRuntime& rt, const AssetLookup& assets) {
+  const std::string& m = req.method;
+  const std::string& p = req.path;
+  if (m == "OPTIONS") return text_response(204, kTypeText, "");
+  if (m == "GET" && p == "/api/wifi/info") return handle_info(rt);
+  if (m == "GET" && p == "/api/wifi/salt") return handle_salt(rt, req);
+  if (m == "POST" && p == "/api/wifi/rejoindre") return handle_rejoindre(rt, req);
+  if (m == "POST" && p == "/api/wifi/login") return handle_login(rt, req);
+  if (m == "POST" && p == "/api/wifi/logout") return handle_logout(rt, req);
+  if (m == "GET" && p == "/api/wifi/snapshot") return handle_snapshot_read(rt, req);
+  if (m == "POST" && p == "/api/wifi/mutate") return handle_mutate(rt, req);
+  if (m == "GET" || m == "HEAD") {
+    if (is_page_path(p)) return page_response(assets);
+    return static_response(p, assets);
+  }
+  return text_response(405, kTypeText, "Method Not Allowed");
+}
+
+}  // namespace kalixo::lan

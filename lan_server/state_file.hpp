@@ -1,0 +1,27 @@
+#pragma once
+// "wifi_state.json": sessions, applied operation ids and the revision, kept across restarts.
+// The file holds bearer tokens: it is readable by its owner only and replaced atomically.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "wifi_state.hpp"
+
+namespace kalixo::lan {
+
+/// <local app data>/KALIXO/<sanitised package identifier>/wifi_state.json; nothing when the
+/// local application data folder is unknown.
+std::optional<std::filesystem::path> state_file_path(const WifiState& st);
+
+/// The file's content: {"applied_op_uuids":[..],"revision":N,"sessions":[..]}.
+Json state_file_content(const WifiState& st);
+
+/// Writes the file (folders created first). Failures are silent: the state in memory stays.
+void write_state_file(const WifiState& st);
+
+/// Restores what the file holds: live sessions only, the operation ids, a larger revision.
+/// A missing, unreadable or invalid file changes nothing.
+void read_state_file(WifiState& st, std::uint64_t now);
+
+}  // namespace kalixo::lan

@@ -1,0 +1,221 @@
+// The six control commands and the state file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "lan_server/text_util.hpp"
+#include "test_support.hpp"
+
+namespace kalixo::lan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HttpAnswer;
+
+class Commands : public testing::ServerFixture {
+ protected:
+  fs::path state_file() const { return data_dir_.path / "KALIXO" / "com.kalixo.nidora" / "wifi_state.json"; }
+  Json read_state() const {
+    std::ifstream in(state_file());
+    return Json::parse(in, nullptr, false);
+  }
+};
+
+TEST_F(Commands, StatusBeforeAnyStart) {
+  EXPECT_EQ(command("etat_serveur_wifi"),
+            R"({"actif":false,"ip":"127.0.0.1","port":47820,"revision":1,"sessions":[],"url_base":""})");
+  EXPECT_EQ(command("tirer_mutations_wifi"),
+            R"({"comptes_maj":null,"invitations_maj":null,"mutations":[],"revision":1,"sessions":[]})");
+}
+
+TEST_F(Commands, StartAnswersTheStatus) {
+  runtime_->probe_address = [] { return std::string("192.168.1.40"); };
+  const std::uint16_t wanted = testing::free_port();
+  const std::string status = command("demarrer_serveur_wifi", {{"port", wanted}, {"snapshotJson", standard_snapshot().dump()}});
+  port_ = wanted;
+  EXPECT_EQ(status, R"({"actif":true,"ip":"192.168.1.40","port":)" + std::to_string(wanted) +
+                        R"(,"revision":2,"sessions":[],"url_base":"http://192.168.1.40:)" + std::to_string(wanted) + R"("})");
+  EXPECT_EQ(get("/api/wifi/info").status, 200);
+  command("arreter_serveur_wifi");
+  EXPECT_EQ(command("etat_serveur_wifi"),
+            R"({"actif":false,"ip":"192.168.1.40","port":)" + std::to_string(wanted) + R"(,"revision":2,"sessions":[],"url_base":""})");
+}
+
+TEST_F(Commands, ArgumentsChecked) {
+  const struct {
+    const char* name;
+    Json args;
+  } rows[] = {
+      {"demarrer_serveur_wifi", {{"port", 70000}, {"snapshotJson", "{}"}}},
+      {"demarrer_serveur_wifi", {{"port", -1}, {"snapshotJson", "{}"}}},
+      {"demarrer_serveur_wifi", {{"snapshotJson", "{}"}}},
+      {"demarrer_serveur_wifi", {{"port", 0}}},
+      {"maj_snapshot_wifi", {{"snapshotJson", 3}}},
+      {"revoquer_session_wifi", Json::object()},
+  };
+  for (const auto& row : rows) EXPECT_TRUE(command(row.name, row.args).starts_with("ERREUR: ")) << row.args;
+  EXPECT_FALSE(runtime_->running.load());
+}
+
+TEST_F(Commands, StartWithInvalidSnapshotStillStarts) {
+  const Json status = command_json("demarrer_serveur_wifi", {{"port", testing::free_port()}, {"snapshotJson", "{pas json"}});
+  port_ = status["port"];
+  EXPECT_EQ(status["actif"], true);
+  EXPECT_EQ(status["revision"], 1);
+  EXPECT_EQ(get("/api/wifi/info").json()["app_nom"], "KALIXO");
+}
+
+TEST_F(Commands, EverySnapshotRaisesTheRevisionByOne) {
+  start(standard_snapshot());
+  const char* snapshots[] = {"{}", "[]", R"({"tables":5,"comptes":"x"})", R"({"app_nom":"Nidora"})"};
+  std::uint64_t expected = 2;
+  for (const char* s : snapshots) {
+    ++expected;
+    EXPECT_EQ(command("maj_snapshot_wifi", {{"snapshotJson", s}}),
+              R"({"ok":true,"revision":)" + std::to_string(expected) + "}") << s;
+  }
+  // Keys of the wrong type left the fields as they were.
+  const std::string token = sign_in("marie");
+  EXPECT_EQ(get("/api/wifi/snapshot", token).json()["tables"], standard_snapshot()["tables"]);
+
+  const std::string bad = command("maj_snapshot_wifi", {{"snapshotJson", "{\"app_nom\":"}});
+  EXPECT_TRUE(bad.starts_with("ERREUR: Snapshot JSON invalide : ")) << bad;
+  EXPECT_EQ(command_json("etat_serveur_wifi")["revision"], expected);
+}
+
+TEST_F(Commands, TwoPullsInARow) {
+  start(standard_snapshot());
+  const std::string token = sign_in("marie");
+  ASSERT_EQ(post("/api/wifi/mutate", {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "r"}}}}, token).status, 200);
+  ASSERT_EQ(post("/api/wifi/rejoindre", {{"code", "111111"}}).status, 200);
+  const Json first = command_json("tirer_mutations_wifi");
+  EXPECT_EQ(first["mutations"].size(), 1u);
+  EXPECT_TRUE(first["invitations_maj"].is_array());
+  EXPECT_TRUE(first["comptes_maj"].is_null());
+  EXPECT_EQ(first["revision"], 3);
+  EXPECT_EQ(first["sessions"].size(), 1u);
+  const Json second = command_json("tirer_mutations_wifi");
+  EXPECT_EQ(second["mutations"], Json::array());
+  EXPECT_TRUE(second["comptes_maj"].is_null());
+  EXPECT_TRUE(second["invitations_maj"].is_null());
+  EXPECT_EQ(second["sessions"], first["sessions"]);
+}
+
+TEST_F(Commands, RevocationLeavesTheStatus) {
+  start(standard_snapshot());
+  const std::string a = sign_in("marie");
+  const std::string b = sign_in("paul");
+  command("revoquer_session_wifi", {{"token", a}});
+  const Json sessions = command_json("etat_serveur_wifi")["sessions"];
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0]["token"], b);
+  // Written to the file at once, revoked session included.
+  const Json saved = read_state();
+  ASSERT_TRUE(saved.is_object());
+  EXPECT_EQ(saved["sessions"].size(), 2u);
+  EXPECT_EQ(saved["sessions"][0]["revoquee"], true);
+}
+
+TEST_F(Commands, StateFileIsPrivateAndReplacedWhole) {
+  start(standard_snapshot());
+  const std::string token = sign_in("marie");
+  ASSERT_EQ(post("/api/wifi/mutate", {{"op_uuid", "o1"}, {"type", "delete"}, {"table", "t"}, {"id", "r"}}, token).status, 200);
+
+  std::ifstream in(state_file());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(text.starts_with(R"({"applied_op_uuids":["o1"],"revision":3,"sessions":[{"compte_id":"c-gest",)")) << text;
+  EXPECT_EQ(testing::canonical(text), text);
+
+  struct stat file_info {}, dir_info {};
+  ASSERT_EQ(::stat(state_file().c_str(), &file_info), 0);
+  ASSERT_EQ(::stat(state_file().parent_path().c_str(), &dir_info), 0);
+  EXPECT_EQ(file_info.st_mode & 0777, 0600u);
+  EXPECT_EQ(dir_info.st_mode & 0777, 0700u);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(state_file().parent_path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"wifi_state.json"});
+}
+
+TEST_F(Commands, StateFileFailureIsSilent) {
+  // The data folder is a file: nothing can be written, the server works on.
+  std::ofstream(data_dir_.path / "KALIXO") << "pas un dossier";
+  start(standard_snapshot());
+  const std::string token = sign_in("marie");
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_EQ(post("/api/wifi/logout", Json::object(), token).status, 200);
+}
+
+// Restart of the application: a new runtime reads the file at its first start.
+TEST_F(Commands, RestartRestoresOnlyLiveSessions) {
+  const auto live = [&](std::string token, std::string compte, std::uint64_t created) {
+    return Json({{"token", token}, {"compte_id", compte}, {"identifiant", "x"}, {"nom_complet", "x"}, {"role", "gestionnaire"},
+                 {"device_label", "d"}, {"cree_le_ms", created}, {"derniere_activite_ms", now() - 1000},
+                 {"expire_le_ms", created + 86'400'000}, {"revoquee", false}});
+  };
+  Json revoked = live(std::string(64, '2'), "c-gest", now() - 3'600'000);
+  revoked["revoquee"] = true;
+  Json no_expiry = live(std::string(64, '5'), "c-gest", now());
+  no_expiry.erase("expire_le_ms");
+  const Json saved = {
+      {"applied_op_uuids", {"op-ancien", 7}},
+      {"revision", 40},
+      {"sessions",
+       {live(std::string(64, '1'), "c-gest", now() - 3'600'000), revoked,
+        live(std::string(64, '3'), "c-gest", now() - 25 * 3'600'000ull), live(std::string(64, '4'), "c-disparu", now()),
+        no_expiry}}};
+  fs::create_directories(state_file().parent_path());
+  std::ofstream(state_file()) << saved.dump();
+
+  const Json status = start(standard_snapshot());
+  EXPECT_EQ(status["revision"], 40);
+  ASSERT_EQ(status["sessions"].size(), 2u);
+  EXPECT_EQ(status["sessions"][0]["token"], std::string(64, '1'));
+  EXPECT_EQ(status["sessions"][1]["token"], std::string(64, '4'));
+  EXPECT_EQ(get("/api/wifi/snapshot", std::string(64, '1')).status, 200);
+  for (const auto& [token, erreur] : std::vector<std::pair<std::string, std::string>>{
+           {std::string(64, '2'), "Session inconnue ou expirée."},
+           {std::string(64, '3'), "Session inconnue ou expirée."},
+           {std::string(64, '4'), "Compte collaborateur introuvable."}}) {
+    EXPECT_EQ(get("/api/wifi/snapshot", token).json()["erreur"], erreur) << token;
+  }
+  // The session whose account is gone stays as it was.
+  EXPECT_EQ(command_json("etat_serveur_wifi")["sessions"].size(), 2u);
+  // Applied operations survive: a replay is idempotent.
+  const Json replay = post("/api/wifi/mutate", {{"op_uuid", "op-ancien"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "r"}}}},
+                           std::string(64, '1')).json();
+  EXPECT_EQ(replay, Json({{"idempotent", true}, {"ok", true}, {"revision", 40}}));
+}
+
+TEST_F(Commands, SmallerSavedRevisionAndBrokenFileIgnored) {
+  fs::create_directories(state_file().parent_path());
+  const struct {
+    std::string content;
+    std::uint64_t revision;
+  } rows[] = {{R"({"revision":1,"sessions":"x","applied_op_uuids":{}})", 2}, {"{pas du json", 3}, {R"({"revision":-4})", 4}};
+  for (const auto& row : rows) {
+    std::ofstream(state_file()) << row.content;
+    EXPECT_EQ(command_json("demarrer_serveur_wifi", {{"port", testing::free_port()}, {"snapshotJson", "{\"identifiant_paquet\":\"com.kalixo.nidora\"}"}})["revision"],
+              row.revision);
+  }
+}
+
+TEST_F(Commands, PackageIdentifierNamesTheFolder) {
+  const struct {
+    const char* identifiant;
+    const char* folder;
+  } rows[] = {{"com.kalixo.nidora", "com.kalixo.nidora"}, {"../..", "_"}, {"..", "com.kalixo.app"}, {"mon paquet/é", "mon paquet__"}};
+  for (const auto& row : rows) {
+    Json snap = standard_snapshot();
+    snap["identifiant_paquet"] = row.identifiant;
+    start(snap);
+    const std::string token = sign_in("marie");
+    post("/api/wifi/logout", Json::object(), token);
+    EXPECT_TRUE(fs::exists(data_dir_.path / "KALIXO" / row.folder / "wifi_state.json")) << row.identifiant;
+    stop();
+  }
+}
+
+}  // namespace
+}  // namespace kalixo::lan

@@ -1,0 +1,287 @@
+// The server over real loopback sockets: reading in pieces, time-outs, limits, ports, stop.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "lan_server/limits.hpp"
+#include "lan_server/listener.hpp"
+#include "test_support.hpp"
+
+namespace kalixo::lan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::exchange_raw;
+using testing::http_get;
+using testing::http_post;
+using testing::HttpAnswer;
+
+class Socket : public testing::ServerFixture {};
+
+TEST_F(Socket, AnswerIsExactlyTheAgreedBytes) {
+  start(standard_snapshot());
+  const HttpAnswer a = get("/api/wifi/info");
+  const std::string body =
+      R"({"app_nom":"KALIXO Nidora","app_version":"1.0.1","mode_principal":true,"revision":2,"structure_nom":"Crèche Les Lucioles"})";
+  EXPECT_EQ(a.raw, "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body);
+}
+
+struct PiecesCase {
+  const char* name;
+  std::vector<std::string> pieces;
+  int status;
+};
+
+class SocketPieces : public testing::ServerFixture, public ::testing::WithParamInterface<PiecesCase> {};
+
+TEST_P(SocketPieces, ReadsARequestSentInPieces) {
+  start(standard_snapshot());
+  const HttpAnswer a = exchange_raw(port_, GetParam().pieces, 40ms);
+  ASSERT_TRUE(a.received);
+  EXPECT_EQ(a.status, GetParam().status) << a.body;
+}
+
+const std::string kLogin = R"({"identifiant":"marie","pin_hash_hex":"pin-marie","mot_de_passe_hash_hex":"mdp-marie"})";
+
+const PiecesCase kPiecesCases[] = {
+    {"head_in_small_packets", {"GE", "T /api/wi", "fi/info HTTP/1.1\r", "\nHost: x\r\n", "\r", "\n"}, 200},
+    {"body_after_head", {"POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(kLogin.size()) + "\r\n\r\n",
+                         kLogin.substr(0, 10), kLogin.substr(10)}, 200},
+    {"content_length_with_plus_sign", {"POST /api/wifi/login HTTP/1.1\r\nContent-Length: +" + std::to_string(kLogin.size()) +
+                                       "\r\n\r\n" + kLogin}, 200},
+    // Content-Length read as 0: the body is ignored, the sign-in finds no identifier.
+    {"content_length_with_letters", {"POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(kLogin.size()) +
+                                     "x\r\n\r\n" + kLogin}, 401},
+    {"negative_content_length", {"POST /api/wifi/login HTTP/1.1\r\nContent-Length: -5\r\n\r\n" + kLogin}, 401},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SocketPieces, ::testing::ValuesIn(kPiecesCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(Socket, ClosesWithoutAnswerOnBrokenRequests) {
+  start(standard_snapshot());
+  const std::vector<std::string> cases[] = {
+      {"GET\r\n\r\n"},                                            // one word
+      {"GET / HTTP/1.1\r\nX: " + std::string(70'000, 'a')},       // head past its limit
+  };
+  for (const auto& pieces : cases) {
+    const HttpAnswer a = exchange_raw(port_, pieces);
+    EXPECT_FALSE(a.received);
+    EXPECT_EQ(a.raw, "");
+  }
+}
+
+// The one real time-out: a head that never ends is closed after 5 seconds of silence.
+TEST_F(Socket, SilentPeerClosedAfterTimeout) {
+  start(standard_snapshot());
+  const auto t0 = std::chrono::steady_clock::now();
+  const HttpAnswer a = exchange_raw(port_, {"GET / HTTP/1.1\r\nHost: x\r\n"});
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_FALSE(a.received);
+  EXPECT_GE(waited, limits::kSocketTimeout - 100ms);
+  EXPECT_LT(waited, limits::kSocketTimeout + 3s);
+}
+
+// A body larger than 4 MiB is cut: the sign-in JSON loses its end and reads as an empty object.
+TEST_F(Socket, BodyCutAtFourMebibytes) {
+  start(standard_snapshot());
+  auto login_with_padding = [](std::size_t total) {
+    const std::string open = R"({"identifiant":"marie","pin_hash_hex":"pin-marie","mot_de_passe_hash_hex":"mdp-marie","pad":")";
+    return open + std::string(total - open.size() - 2, 'x') + "\"}";
+  };
+  const struct {
+    std::size_t size;
+    int status;
+  } rows[] = {{limits::kMaxBodyBytes, 200}, {limits::kMaxBodyBytes + 2, 401}};
+  for (const auto& row : rows) {
+    const std::string body = login_with_padding(row.size);
+    const HttpAnswer a = exchange_raw(
+        port_, {"POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n", body});
+    ASSERT_TRUE(a.received) << row.size;
+    EXPECT_EQ(a.status, row.status) << row.size << " " << a.body;
+  }
+}
+
+// --- Ports -------------------------------------------------------------------------------------
+
+/// Binds and listens on addr:port; -1 when the port is taken.
+int block_port(std::uint32_t addr, std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(addr);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+/// `count` consecutive ports from `first` that this test could bind right now.
+bool range_free(std::uint16_t first, int count) {
+  for (int i = 0; i < count; ++i) {
+    const int fd = block_port(INADDR_ANY, static_cast<std::uint16_t>(first + i));
+    if (fd < 0) return false;
+    ::close(fd);
+  }
+  return true;
+}
+
+/// A base port with ten free ports after it, below the system's ephemeral range.
+std::uint16_t free_range_base() {
+  for (std::uint16_t base = 21000; base < 30000; base += 37) {
+    if (range_free(base, 11)) return base;
+  }
+  return 0;
+}
+
+struct PortCase {
+  const char* name;
+  bool default_range;   // first port given as 0, meaning 47820
+  std::uint32_t blocker_addr;
+  int blocked;          // how many ports from the first are taken
+  int expected_offset;  // -1: a port chosen by the system, outside the ten
+};
+
+class PortFallback : public ::testing::TestWithParam<PortCase> {};
+
+/// Port tests of parallel test processes take turns.
+struct PortTestLock {
+  PortTestLock() : fd(::open("/tmp/kalixo_lan_server_ports.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600)) {
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+  }
+  ~PortTestLock() {
+    if (fd >= 0) ::close(fd);
+  }
+  PortTestLock(const PortTestLock&) = delete;
+  PortTestLock& operator=(const PortTestLock&) = delete;
+  int fd;
+};
+
+TEST_P(PortFallback, TakesTheFirstFreePort) {
+  const PortTestLock lock;
+  const PortCase& c = GetParam();
+  const std::uint16_t first = c.default_range ? limits::kDefaultPort : free_range_base();
+  if (first == 0 || !range_free(first, limits::kPortsTried + 1)) {
+    GTEST_SKIP() << "ports from " << first << " are busy on this machine";
+  }
+  std::vector<int> blockers;
+  for (int i = 0; i < c.blocked; ++i) {
+    const int fd = block_port(c.blocker_addr, static_cast<std::uint16_t>(first + i));
+    if (fd < 0) {
+      for (int b : blockers) ::close(b);
+      GTEST_SKIP() << "port " << first + i << " was taken meanwhile";
+    }
+    blockers.push_back(fd);
+  }
+  const BoundListener bound = bind_listener(c.default_range ? 0 : first);
+  for (int b : blockers) ::close(b);
+  ASSERT_GE(bound.fd, 0) << bound.error;
+  ::close(bound.fd);
+  if (c.expected_offset < 0) {
+    EXPECT_TRUE(bound.port < first || bound.port >= first + limits::kPortsTried) << bound.port;
+  } else {
+    EXPECT_EQ(bound.port, first + c.expected_offset);
+  }
+}
+
+const PortCase kPortCases[] = {
+    {"port_zero_means_default", true, INADDR_ANY, 0, 0},
+    {"default_taken_on_wildcard", true, INADDR_ANY, 1, 1},
+    {"default_taken_on_loopback", true, INADDR_LOOPBACK, 1, 1},
+    {"all_ten_default_taken", true, INADDR_ANY, 10, -1},
+    {"given_port_free", false, INADDR_ANY, 0, 0},
+    {"given_taken_on_loopback", false, INADDR_LOOPBACK, 3, 3},
+    {"nine_taken", false, INADDR_ANY, 9, 9},
+    {"all_ten_given_taken_on_loopback", false, INADDR_LOOPBACK, 10, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortFallback, ::testing::ValuesIn(kPortCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(PortFallbackTop, NeverPastTheLastPort) {
+  const PortTestLock lock;
+  if (!range_free(65530, 6)) GTEST_SKIP() << "top ports busy";
+  const BoundListener bound = bind_listener(65530);
+  ASSERT_GE(bound.fd, 0);
+  ::close(bound.fd);
+  EXPECT_EQ(bound.port, 65530);
+  const int b[] = {block_port(INADDR_ANY, 65534), block_port(INADDR_ANY, 65535)};
+  const BoundListener fallback = bind_listener(65534);
+  for (int fd : b) if (fd >= 0) ::close(fd);
+  ASSERT_GE(fallback.fd, 0);
+  ::close(fallback.fd);
+  EXPECT_LT(fallback.port, 65534);  // 65534 and 65535 taken, nothing tried beyond: system port
+}
+
+struct AddressCase {
+  const char* address;
+  bool usable;
+};
+
+const AddressCase kAddressCases[] = {
+    {"192.168.1.23", true}, {"10.0.0.5", true},       {"172.16.4.2", true},   {"127.0.0.1", false},
+    {"127.1.2.3", false},   {"0.0.0.0", false},       {"169.254.10.1", false}, {"169.253.1.1", true},
+    {"::1", false},         {"fe80::1", false},       {"", false},            {"300.1.1.1", false},
+};
+
+class LanAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(LanAddress, KeepsOnlyReachableIPv4) {
+  EXPECT_EQ(usable_lan_address(GetParam().address), GetParam().usable) << GetParam().address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LanAddress, ::testing::ValuesIn(kAddressCases));
+
+TEST(LanAddressProbe, GivesAUsableAddressOrLoopback) {
+  const std::string address = probe_lan_address();  // UDP connect only: no packet is sent
+  EXPECT_TRUE(address == "127.0.0.1" || usable_lan_address(address)) << address;
+}
+
+// --- Stop and start ----------------------------------------------------------------------------
+
+TEST_F(Socket, StopRefusesNewConnectionsAndStartKeepsSessions) {
+  start(standard_snapshot());
+  const std::string token = sign_in("marie");
+  ASSERT_EQ(get("/api/wifi/snapshot", token).status, 200);
+
+  command("arreter_serveur_wifi");
+  const auto t0 = std::chrono::steady_clock::now();
+  bool refused = false;
+  while (std::chrono::steady_clock::now() - t0 < 1s) {
+    if (!exchange_raw(port_, {http_get("/api/wifi/info")}).received) {
+      refused = true;
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+  EXPECT_FALSE(command_json("etat_serveur_wifi")["actif"].get<bool>());
+
+  const Json again = start(Json::object());
+  EXPECT_TRUE(again["actif"].get<bool>());
+  EXPECT_EQ(again["sessions"].size(), 1u);
+  EXPECT_EQ(get("/api/wifi/snapshot", token).status, 200);
+}
+
+TEST_F(Socket, SecondStartKeepsTheListener) {
+  const Json first = start(standard_snapshot());
+  const Json second = command_json("demarrer_serveur_wifi", {{"port", 0}, {"snapshotJson", "{\"app_nom\":\"Autre\"}"}});
+  EXPECT_EQ(second["port"], first["port"]);
+  EXPECT_EQ(second["url_base"], first["url_base"]);
+  EXPECT_EQ(second["revision"], first["revision"].get<int>() + 1);
+  EXPECT_EQ(get("/api/wifi/info").json()["app_nom"], "Autre");
+}
+
+}  // namespace
+}  // namespace kalixo::lan

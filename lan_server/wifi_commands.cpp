@@ -1,0 +1,106 @@
+// The six commands through which the owner's page drives the server.
+#include "wifi_commands.hpp"
+
+#include <cstdint>
+
+#include "exchange.hpp"
+#include "http_response.hpp"
+#include "listener.hpp"
+#include "sessions.hpp"
+#include "state_file.hpp"
+#include "wifi_state.hpp"
+
+namespace kalixo::lan {
+
+namespace {
+
+/// {"actif","ip","port","revision","sessions","url_base"} (caller holds the lock).
+Json server_status(const WifiRuntime& rt, const WifiState& st, std::uint64_t now) {
+  const bool running = rt.running.load();
+  Json out = Json::object();
+  out["actif"] = running;
+  out["ip"] = st.adresse;
+  out["port"] = st.port;
+  out["revision"] = st.revision;
+  out["sessions"] = active_session_view(st, now);
+  out["url_base"] = running ? "http://" + st.adresse + ":" + std::to_string(st.port) : std::string();
+  return out;
+}
+
+CommandResult status_text(WifiRuntime& rt) {
+  std::lock_guard guard(rt.lock);
+  return CommandResult::Text(to_json_text(server_status(rt, rt.state, rt.now_ms())));
+}
+
+}  // namespace
+
+std::shared_ptr<WifiRuntime> make_wifi_runtime() { return std::make_shared<WifiRuntime>(); }
+
+void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRuntime> runtime, AssetLookup assets) {
+  registry.add("demarrer_serveur_wifi",
+               {ArgSpec{"port", ArgType::Integer, 0, 65535}, ArgSpec{"snapshotJson", ArgType::Text}},
+               [runtime, assets](const Json& args) {
+                 WifiRuntime& rt = *runtime;
+                 const Json snapshot = Json::parse(args["snapshotJson"].get<std::string>(), nullptr, false);
+                 if (!snapshot.is_discarded()) {
+                   std::lock_guard guard(rt.lock);
+                   apply_snapshot(rt.state, snapshot);
+                   read_state_file(rt.state, rt.now_ms());
+                 }
+                 if (!rt.running.load()) {
+                   const auto port = static_cast<std::uint16_t>(args["port"].get<std::int64_t>());
+                   if (std::string error = open_listener(runtime, port, assets); !error.empty()) {
+                     return CommandResult::Error(error);
+                   }
+                 }
+                 return status_text(rt);
+               });
+
+  registry.add("arreter_serveur_wifi", {}, [runtime](const Json&) {
+    runtime->running.store(false);
+    return CommandResult::Nothing();
+  });
+
+  registry.add("etat_serveur_wifi", {}, [runtime](const Json&) { return status_text(*runtime); });
+
+  registry.add("maj_snapshot_wifi", {ArgSpec{"snapshotJson", ArgType::Text}}, [runtime](const Json& args) {
+    WifiRuntime& rt = *runtime;
+    Json snapshot;
+    try {
+      snapshot = Json::parse(args["snapshotJson"].get<std::string>());
+    } catch (const Json::parse_error& e) {
+      return CommandResult::Error(std::string("Snapshot JSON invalide : ") + e.what());
+    }
+    std::lock_guard guard(rt.lock);
+    apply_snapshot(rt.state, snapshot);
+    Json out = Json::object();
+    out["ok"] = true;
+    out["revision"] = rt.state.revision;
+    return CommandResult::Text(to_json_text(out));
+  });
+
+  registry.add("tirer_mutations_wifi", {}, [runtime](const Json&) {
+    WifiRuntime& rt = *runtime;
+    std::lock_guard guard(rt.lock);
+    WifiState& st = rt.state;
+    Json out = Json::object();
+    out["mutations"] = std::exchange(st.file_mutations, Json::array());
+    out["comptes_maj"] = st.comptes_modifies ? st.comptes : Json(nullptr);
+    out["invitations_maj"] = st.invitations_modifiees ? st.invitations : Json(nullptr);
+    st.comptes_modifies = false;
+    st.invitations_modifiees = false;
+    out["revision"] = st.revision;
+    out["sessions"] = active_session_view(st, rt.now_ms());
+    return CommandResult::Text(to_json_text(out));
+  });
+
+  registry.add("revoquer_session_wifi", {ArgSpec{"token", ArgType::Text}}, [runtime](const Json& args) {
+    WifiRuntime& rt = *runtime;
+    std::lock_guard guard(rt.lock);
+    revoke_sessions_with_token(rt.state, args["token"].get_ref<const std::string&>());
+    write_state_file(rt.state);
+    return CommandResult::Nothing();
+  });
+}
+
+}  // namespace kalixo::lan

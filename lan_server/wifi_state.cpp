@@ -1,0 +1,31 @@
+#include "wifi_state.hpp"
+
+#include "text_util.hpp"
+
+namespace kalixo::lan {
+
+WifiRuntime::WifiRuntime() : now_ms(system_now_ms) {}
+
+WifiRuntime::~WifiRuntime() {
+  // The accepting thread holds a reference to the runtime, so it has ended by now; a thread
+  // object left from the last stop only needs its join.
+  if (accept_thread.joinable()) accept_thread.join();
+}
+
+std::optional<std::uint64_t> whole_number(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (n >= 0) return static_cast<std::uint64_t>(n);
+  }
+  return std::nullopt;
+}
+
+std::string text_at(const Json& obj, std::string_view key) {
+  if (!obj.is_object()) return {};
+  const auto it = obj.find(key);
+  if (it == obj.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+}  // namespace kalixo::lan

@@ -1,0 +1,76 @@
+#pragma once
+// The server's shared state: the running flag and the WifiState behind one lock.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/core/command_registry.hpp"
+#include "limits.hpp"
+
+namespace kalixo::lan {
+
+/// Everything the server knows, guarded by WifiRuntime::lock. Accounts, invitations, records,
+/// tombstones, sessions and queued changes stay generic JSON so unknown keys pass through.
+struct WifiState {
+  std::string app_nom = "KALIXO";
+  std::string app_version = "1.2.0";
+  std::string identifiant_paquet = "com.kalixo.app";
+  Json structure = Json::object();
+  Json comptes = Json::array();
+  Json invitations = Json::array();
+  Json tables = Json::object();
+  Json tombstones = Json::array();
+  Json sessions = Json::array();
+  Json file_mutations = Json::array();  // pending queue, oldest first
+  std::deque<std::string> operations_appliquees;
+  std::string adresse = "127.0.0.1";
+  std::uint16_t port = limits::kDefaultPort;
+  std::uint64_t revision = 1;
+  bool comptes_modifies = false;
+  bool invitations_modifiees = false;
+
+  /// Raised with every change of structure, tables or tombstones; names the cached text below.
+  std::uint64_t generation_donnees = 0;
+  /// "structure", "tables" and "tombstones" of the snapshot answer, written once per generation.
+  struct SnapshotCache {
+    std::uint64_t generation = UINT64_MAX;
+    std::shared_ptr<const std::string> structure, tables, tombstones;
+  } cache;
+};
+
+using Clock = std::function<std::uint64_t()>;
+
+struct WifiRuntime {
+  std::atomic<bool> running{false};
+  std::mutex lock;  // guards `state`
+  WifiState state;
+
+  /// Now in milliseconds since 1970; replaced by tests. Set before the server starts.
+  Clock now_ms;
+  /// Finds the LAN address when the listener opens; replaced by tests that must stay local.
+  std::function<std::string()> probe_address;
+
+  /// Bridge thread only: the accepting thread of the last start (joined before the next one).
+  std::thread accept_thread;
+  /// Connection threads still running.
+  std::atomic<int> live_connections{0};
+
+  WifiRuntime();
+  ~WifiRuntime();
+  WifiRuntime(const WifiRuntime&) = delete;
+  WifiRuntime& operator=(const WifiRuntime&) = delete;
+};
+
+/// A whole number >= 0, else nothing.
+std::optional<std::uint64_t> whole_number(const Json& v);
+/// The text at `key` when it is one, else empty.
+std::string text_at(const Json& obj, std::string_view key);
+
+}  // namespace kalixo::lan
