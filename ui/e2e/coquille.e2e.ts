@@ -386,6 +386,13 @@ describe("frame by viewport", () => {
           await page.getByRole("navigation", { name: "Menu principal" }).getByRole("button", { name: /Mode (sombre|clair)/ }).click();
         }
         expect(await theme(page)).toBe(t);
+        // The accent stays the same in both themes; icons turn white in the dark one.
+        const couleurs = await page.evaluate(() => ({
+          entete: getComputedStyle(document.querySelector("header.entete")!).backgroundColor,
+          icone: getComputedStyle(document.querySelector(".acces-module .icone")!).backgroundColor,
+        }));
+        expect(couleurs.entete).toBe("rgb(29, 63, 145)");
+        expect(couleurs.icone).toBe(t === "sombre" ? "rgb(255, 255, 255)" : "rgb(29, 63, 145)");
         await page.mouse.move(0, 0);
         await capture(page, `accueil-${FORMATS[format].width}-${t}`);
       }

@@ -162,6 +162,20 @@ describe("navigation guard and back request", () => {
     await screen.findByRole("heading", { name: "Aide interactive" });
   });
 
+  it("opening the module already shown, past the guard, brings back its list", async () => {
+    render(<Application />);
+    await screen.findByRole("heading", { name: /Tableau de bord/ });
+    fireEvent.click(lateral(module2));
+    await screen.findByRole("heading", { name: module2 });
+    fireEvent.click(screen.getByRole("button", { name: "Saisir" }));
+    fireEvent.click(lateral(module2));
+    fireEvent.click(await screen.findByRole("button", { name: "Quitter sans enregistrer" }));
+    await screen.findByText("vue liste");
+    // Same place: the stack did not grow, so one back step leads home.
+    retour();
+    await screen.findByRole("heading", { name: /Tableau de bord/ });
+  });
+
   it("lets the workspace take a back step before the stack does", async () => {
     render(<Application />);
     await screen.findByRole("heading", { name: /Tableau de bord/ });

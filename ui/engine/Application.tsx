@@ -427,6 +427,7 @@ export function Application() {
         }));
         setFormModifie(false);
         setVueModule("liste");
+        setOuverture((o) => o + 1);
         fermerMenus();
         defilerEnHaut();
       });
@@ -551,7 +552,7 @@ export function Application() {
     contenu = (
       <>
         <Cadre etat={etat} actions={actions}>
-          <Fragment key={nav.ecran === "module" ? "module" : `${nav.ecran}-${ouverture}`}>
+          <Fragment key={`${nav.ecran}-${ouverture}`}>
           {rendreEcran(nav.ecran, {
             accueil: {
               structure,

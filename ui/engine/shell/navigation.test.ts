@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { depiler, ecranAutorise, empiler, TAILLE_PILE, type Droits, type Emplacement } from "./navigation";
+import { depiler, ecranAutorise, empiler, TAILLE_PILE, type Emplacement } from "./navigation";
+import { permissions } from "../roles";
 import type { Ecran } from "./constantes";
 
 describe("empiler", () => {
@@ -45,16 +46,17 @@ describe("depiler", () => {
 });
 
 describe("ecranAutorise", () => {
-  const tous: Droits = { peutEcrire: true, peutSupprimer: true, peutGererEquipe: true, peutGererParametres: true, peutVoirAudit: true };
-  const aucun: Droits = { peutEcrire: false, peutSupprimer: false, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: false };
-  const gestion: Droits = { ...tous, peutGererEquipe: false, peutGererParametres: false };
   const ecrans: Ecran[] = ["equipe", "journal", "parametres", "accueil", "module", "formation", "aide", "apropos"];
-  it.each<[string, Droits, boolean, Ecran[]]>([
-    ["every right", tous, false, ecrans],
-    ["managing rights without team or settings", gestion, false, ["journal", "accueil", "module", "formation", "aide", "apropos"]],
-    ["no right", aucun, false, ["accueil", "module", "formation", "aide", "apropos"]],
-    ["every right on a collaborator page", tous, true, ["accueil", "module", "formation", "aide", "apropos"]],
-  ])("%s", (_n, droits, secondaire, permis) => {
-    expect(ecrans.filter((e) => ecranAutorise(e, droits, secondaire))).toEqual(permis);
+  const communs: Ecran[] = ["accueil", "module", "formation", "aide", "apropos"];
+  it.each<[string, unknown, boolean, Ecran[]]>([
+    ["owner", "proprietaire", false, ecrans],
+    ["manager: audit, no team, no settings", "gestionnaire", false, ["journal", ...communs]],
+    ["operator", "operateur", false, communs],
+    ["reader", "lecteur", false, communs],
+    ["unknown role counts as reader", "administrateur", false, communs],
+    ["owner role on a collaborator page", "proprietaire", true, communs],
+    ["manager on a collaborator page", "gestionnaire", true, communs],
+  ])("%s", (_n, role, secondaire, permis) => {
+    expect(ecrans.filter((e) => ecranAutorise(e, permissions(role), secondaire))).toEqual(permis);
   });
 });
