@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CATALOGUE } from "../catalogue";
 import { base, ecrireEnregistrement, listerTable, supprimerBase } from "../db";
 import { structureParDefaut } from "../structure";
+import { definirHorloge } from "../formats";
 import type { DemandeMutation, ProprietesEcranModule, ResultatMutation } from "../shell/types";
 import { oublierEtatsListes } from "../espace-logique";
 import { EspaceModule } from "./EspaceModule";
@@ -16,7 +17,10 @@ beforeEach(async () => {
   oublierEtatsListes();
   window.scrollTo = vi.fn() as unknown as typeof window.scrollTo;
 });
-afterEach(() => cleanup());
+afterEach(() => {
+  cleanup();
+  definirHorloge();
+});
 
 function proprietes(modif: Partial<ProprietesEcranModule> = {}): ProprietesEcranModule {
   return {
@@ -94,6 +98,28 @@ describe("record form in the workspace", () => {
     const lignes = await listerTable(module1.table);
     expect(lignes.map((l) => l.est_formation)).toEqual([true]);
     expect(await base().journal.count()).toBe(0);
+  });
+});
+
+describe("showing a module", () => {
+  it("lists the records of the current mode, newest first, and starts again when the training flag changes", async () => {
+    let ms = Date.UTC(2026, 10, 18, 9, 0, 0);
+    definirHorloge(() => (ms += 1000));
+    await ecrireEnregistrement(module1.table, { code_vaccin: "REEL-1", date_injection: "01/01/2026" }, "awa");
+    await ecrireEnregistrement(module1.table, { code_vaccin: "REEL-2", date_injection: "01/01/2026" }, "awa");
+    await ecrireEnregistrement(module1.table, { code_vaccin: "FORM-1" }, "awa", true);
+    const p = proprietes();
+    const { rerender } = render(<EspaceModule {...p} />);
+    await waitFor(() => expect(screen.getAllByRole("checkbox", { name: /^Sélectionner/ }).map((c) => c.getAttribute("aria-label"))).toEqual(["Sélectionner REEL-2", "Sélectionner REEL-1"]));
+    expect(screen.getByText("2 éléments")).toBeTruthy();
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "reel-1" } });
+    await waitFor(() => expect(screen.getAllByRole("button", { name: "Ouvrir" })).toHaveLength(1));
+    rerender(<EspaceModule {...p} modeFormation />);
+    // The search was remembered for the module and comes back with it.
+    await screen.findByText("Aucun résultat ne correspond à votre recherche ou à vos filtres.");
+    expect((screen.getByRole("searchbox") as HTMLInputElement).value).toBe("reel-1");
+    fireEvent.click(screen.getByRole("button", { name: "Effacer les filtres" }));
+    await waitFor(() => expect(screen.getAllByRole("checkbox", { name: /^Sélectionner/ }).map((c) => c.getAttribute("aria-label"))).toEqual(["Sélectionner FORM-1"]));
   });
 });
 

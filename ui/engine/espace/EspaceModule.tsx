@@ -107,21 +107,27 @@ export function EspaceModule(props: ProprietesEcranModule) {
   const ctxRef = useRef(ctx);
   ctxRef.current = ctx;
 
+  // Each showing of the module starts a new generation; a load finishing for an earlier one
+  // (module or training flag changed meanwhile) is dropped.
+  const generation = useRef(0);
   const recharger = useCallback(async () => {
+    const gen = generation.current;
     try {
       const lignes = await chargerEnregistrements(ctxRef.current);
+      if (gen !== generation.current) return null;
       setEnregistrements(lignes);
       return lignes;
     } catch (e) {
-      setMessage(`Lecture des données locales impossible : ${e instanceof Error ? e.message : String(e)}`);
+      if (gen === generation.current) setMessage(`Lecture des données locales impossible : ${e instanceof Error ? e.message : String(e)}`);
       return null;
     } finally {
-      setChargement(false);
+      if (gen === generation.current) setChargement(false);
     }
   }, []);
 
   // Showing a module: on first display and whenever the module or the training flag changes.
   useEffect(() => {
+    generation.current += 1;
     setVue("liste");
     setForm(null);
     setSelection(new Set());
