@@ -1,0 +1,33 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { base, supprimerBase } from "../db";
+import { compterModules, etatServeurInitial, normaliserEtatServeur } from "./donnees";
+
+describe("compterModules", () => {
+  beforeEach(async () => {
+    await supprimerBase();
+  });
+
+  it("counts real and example rows of each module, never training rows", async () => {
+    const ligne = (id: string, extra: object) => ({ id, op_uuid: id, version_enregistrement: 1, cree_le: "", modifie_le: "", ...extra });
+    await base().module("vaccinations_bebe").bulkPut([
+      ligne("a", { est_formation: false }),
+      ligne("ex-module1-1", { est_formation: false, est_exemple: true }),
+      ligne("f", { est_formation: true }),
+      ligne("sans-drapeau", {}),
+    ]);
+    await base().module("budget_depenses_bebe").put(ligne("f2", { est_formation: true }));
+    expect(await compterModules()).toEqual({ module1: 3, module2: 0, module3: 0, module4: 0, module5: 0 });
+  });
+});
+
+describe("normaliserEtatServeur", () => {
+  it.each<[string, unknown, object]>([
+    ["host text", '{"actif":true,"ip":"192.168.1.20","port":47821,"revision":7,"sessions":[{"token":"t"}],"url_base":"http://192.168.1.20:47821"}',
+      { actif: true, ip: "192.168.1.20", port: 47821, revision: 7, sessions: [{ token: "t" }], url_base: "http://192.168.1.20:47821" }],
+    ["unreadable text", "{", etatServeurInitial()],
+    ["wrong types fall back field by field", { actif: "oui", ip: 5, port: 1.5, sessions: {}, revision: "3", url_base: null }, etatServeurInitial()],
+    ["nothing", null, etatServeurInitial()],
+  ])("%s", (_n, brut, attendu) => {
+    expect(normaliserEtatServeur(brut)).toEqual(attendu);
+  });
+});
