@@ -10,6 +10,10 @@ out="$2"
 closer="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
+for tool in xvfb-run xdotool xprop import convert; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
 if [ -z "${KALIXO_SMOKE_DISPLAY:-}" ]; then
   export KALIXO_SMOKE_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
@@ -39,7 +43,7 @@ start_app() {
     "$exe" >"$work/app.log" 2>&1 &
   app_pid=$!
   window=""
-  for _ in $(seq 1 80); do
+  for _ in $(seq 1 120); do
     window=$(xdotool search --name '^KALIXO Nidora Pro$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && return 0
     kill -0 "$app_pid" 2>/dev/null || break
