@@ -147,6 +147,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 void on_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
 
+// The window's icon, taken from the interface's own icon files.
+void set_window_icon(GtkWidget* window, const AppContext& context) {
+  auto icon = context.assets("/icon-256.png");
+  if (!icon || icon->mime != "image/png") return;
+  gtk::Ref<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader) return;
+  const bool read = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(icon->body.data()),
+                                            icon->body.size(), nullptr) != FALSE;
+  if (gdk_pixbuf_loader_close(loader.get(), nullptr) == FALSE || !read) return;
+  if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get())) gtk_window_set_icon(gtk::as_window(window), pixbuf);
+}
+
 void add_script(WebKitUserContentManager* content, const char* source) {
   gtk::UserScript script(webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr));
@@ -199,6 +211,7 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   GdkGeometry limits{};
   limits.min_width = context.window.min_width;
   limits.min_height = context.window.min_height;
+  set_window_icon(window, context);
   gtk_window_set_geometry_hints(gtk::as_window(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
 
   WebKitWebView* view = gtk::new_web_view(web_context.get(), content.get());
@@ -206,6 +219,8 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
     gtk_widget_destroy(window);
     return "création de la vue web refusée";
   }
+  // Copy buttons of the interface (invitation links, shared texts) write to the clipboard.
+  webkit_settings_set_javascript_can_access_clipboard(webkit_web_view_get_settings(view), TRUE);
   gtk_widget_set_size_request(gtk::as_widget(view), context.window.min_width, context.window.min_height);
   gtk_container_add(gtk::as_container(window), gtk::as_widget(view));
   gtk::connect(view, "load-changed", on_load_changed, &shell);
