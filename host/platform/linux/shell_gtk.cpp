@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -27,7 +28,7 @@ double ms_since_process_start() {
   // After the command name: state is field 3, start time is field 22.
   for (int i = 3; i <= 22 && fields >> field; ++i) {
   }
-  const double start_ticks = std::stod(field);
+  const double start_ticks = std::strtod(field.c_str(), nullptr);
   const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
