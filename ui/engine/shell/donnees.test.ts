@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { base, supprimerBase } from "../db";
+import { base, supprimerBase, type Enregistrement } from "../db";
 import { compterModules, etatServeurInitial, normaliserEtatServeur } from "./donnees";
 
 describe("compterModules", () => {
@@ -8,7 +8,9 @@ describe("compterModules", () => {
   });
 
   it("counts real and example rows of each module, never training rows", async () => {
-    const ligne = (id: string, extra: object) => ({ id, op_uuid: id, version_enregistrement: 1, cree_le: "", modifie_le: "", ...extra });
+    // Rows as other devices or older versions may have left them (the training flag may be missing).
+    const ligne = (id: string, extra: object) =>
+      ({ id, op_uuid: id, version_enregistrement: 1, cree_le: "", modifie_le: "", ...extra }) as Enregistrement;
     await base().module("vaccinations_bebe").bulkPut([
       ligne("a", { est_formation: false }),
       ligne("ex-module1-1", { est_formation: false, est_exemple: true }),
