@@ -1,7 +1,7 @@
 // The list table of a module: a check-box column, the module's first six columns and the actions.
 // Every shown record is a row of one table; only the rows near the viewport are drawn, the others
 // are replaced by spacers of the same height, so that thousands of rows stay fast to show.
-import { memo, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import type { FieldDefinition, ModuleDefinition, Valeurs } from "../catalogue";
 import { formaterMontant } from "../formats";
 import { couleurBadge, estChampMontant, libelleEntete, referenceEnregistrement, toutEstSelectionne, type SensTri } from "../espace-logique";
@@ -116,7 +116,7 @@ export function TableEnregistrements(p: Proprietes) {
     };
   }, [n]);
 
-  const champs = module.colonnes.map((cle) => module.champs.find((c) => c.cle === cle));
+  const champs = useMemo(() => module.colonnes.map((cle) => module.champs.find((c) => c.cle === cle)), [module]);
   const largeurs = [44, ...champs.map(largeurColonne), p.peutEcrire ? 150 : 104];
   const largeurTotale = largeurs.reduce((s, l) => s + l, 0);
   const debut = Math.min(fenetre.debut, n);
