@@ -45,7 +45,8 @@ echo "median over $runs runs (ms from process start, fresh profile each run):"
 for what in gtk-ready-ms window-shown-ms load-finished-ms first-render-ms; do
   printf '  %-18s %s\n' "$what" "$(median <"$work/$what" 2>/dev/null || echo n/a)"
 done
-echo "executable: $(stat -c %s "$exe") bytes ($exe)"
+strip -o "$work/stripped" "$exe" 2>/dev/null || cp "$exe" "$work/stripped"
+echo "executable: $(stat -c %s "$exe") bytes as built, $(stat -c %s "$work/stripped") bytes stripped ($exe)"
 if [ -f "$build/asset_table_sizes.txt" ]; then
   read -r _ files < <(grep '^files ' "$build/asset_table_sizes.txt")
   read -r _ raw < <(grep '^raw_bytes ' "$build/asset_table_sizes.txt")
