@@ -1,6 +1,7 @@
 // Injected into the interface by the desktop smoke test (KALIXO_TEST_SCRIPT). It counts the runs in
 // local storage and in an IndexedDB database of its own, then reports through the host's command
-// bridge by saving two small files: "runs.txt" and the raw answer lines in "reponses.txt".
+// bridge by saving small files: "runs.txt", the raw answer lines in "reponses.txt" and what the
+// asset scheme answered in "schema.txt".
 (function () {
   "use strict";
   var bridge = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kalixo;
@@ -37,6 +38,22 @@
     });
   }
 
+  // What the asset scheme answers: the type and policy headers, and the page for unknown paths.
+  function describeScheme() {
+    return Promise.all([fetch("/icones/menu.svg"), fetch("/chemin/inconnu")]).then(function (answers) {
+      var icon = answers[0];
+      var unknown = answers[1];
+      return unknown.text().then(function (page) {
+        return (
+          "svg=" + icon.status + " " + icon.headers.get("content-type") +
+          "\ncsp=" + icon.headers.get("content-security-policy") +
+          "\ninconnu=" + unknown.headers.get("content-type") + " " + (page.indexOf('<div id="root">') >= 0) +
+          "\nsubtle=" + (typeof crypto.subtle.digest) + "\n"
+        );
+      });
+    });
+  }
+
   var ls = countInLocalStorage();
   countInIndexedDb()
     .then(function (idb) { return save("runs.txt", "ls=" + ls + " idb=" + idb + " secure=" + window.isSecureContext); })
@@ -45,5 +62,8 @@
       return bridge.postMessage({ cmd: "commande_inconnue", args: {} }).then(function (second) {
         return save("reponses.txt", first + "\n" + second + "\n");
       });
-    });
+    })
+    .then(describeScheme)
+    .catch(function (e) { return "erreur " + e; })
+    .then(function (text) { return save("schema.txt", text); });
 })();

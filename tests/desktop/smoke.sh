@@ -95,6 +95,10 @@ check "size hints ask for at least 360x560" bash -c "xprop -id $window WM_NORMAL
 check "the page reached the bridge and counted its first run" wait_for_content "$saved/runs.txt" "ls=1 idb=1 secure=true"
 check "bridge answers are the command driver's lines" \
   wait_for_content "$saved/reponses.txt" "$(printf '{"ok":true,"valeur":"%s"}\n{"erreur":"Commande inconnue : commande_inconnue","ok":false}' "$saved/runs.txt")"
+csp="default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' kalixo: https://www.kalixo.app https://boutique.kalixo.app http://127.0.0.1:* http://localhost:*"
+check "the asset scheme serves types, the policy header and the page for unknown paths" wait_for_content "$saved/schema.txt" \
+  "$(printf 'svg=200 image/svg+xml\ncsp=%s\ninconnu=text/html; charset=utf-8 true\nsubtle=function' "$csp")"
+
 header_pixels() { # pixels of the interface's header colour in the window's top band
   convert "$1" -crop 1200x40+0+0 +repage -fill black +opaque "#1D3F91" -fill white -opaque "#1D3F91" \
     -format "%[fx:round(mean*w*h)]" info:
