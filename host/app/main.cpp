@@ -74,5 +74,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s : %s\n", kStartFailure, failure->c_str());
     return 1;
   }
-  return 0;
+  // The window is closed: the process ends here. The LAN server's threads may still be serving;
+  // they end with the process rather than racing the destruction of static objects in exit().
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
