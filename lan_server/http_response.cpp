@@ -18,9 +18,11 @@ std::string_view reason_phrase(int status) {
   }
 }
 
-std::string serialize_response(const Response& r) {
+std::string serialize_response(const Response& r) { return serialize_head(r) + r.body; }
+
+std::string serialize_head(const Response& r) {
   std::string out;
-  out.reserve(160 + r.body.size());
+  out.reserve(160);
   out += "HTTP/1.1 ";
   out += std::to_string(r.status);
   out += ' ';
@@ -30,7 +32,6 @@ std::string serialize_response(const Response& r) {
   out += "\r\nContent-Length: ";
   out += std::to_string(r.body.size());
   out += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
-  out += r.body;
   return out;
 }
 

@@ -21,7 +21,9 @@ struct Response {
 /// "OK", "No Content", ... and "Internal Server Error" for any status not listed.
 std::string_view reason_phrase(int status);
 
-/// Status line, the four headers, a blank line, then the body.
+/// Status line, the four headers and the blank line.
+std::string serialize_head(const Response& r);
+/// The head followed by the body.
 std::string serialize_response(const Response& r);
 
 /// Compact JSON text; keys come out in ascending byte order (the JSON type keeps them sorted),

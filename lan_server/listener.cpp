@@ -71,14 +71,16 @@ std::size_t read_chunk(int fd, std::string& buffer) {
   }
 }
 
-void write_all(int fd, std::string_view data) {
+/// Writes everything; false when a write failed or timed out. `more`: the body follows at once.
+bool write_all(int fd, std::string_view data, bool more = false) {
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // failed or timed out: ignored
+    if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 /// Closes after the answer without resetting it: stop sending, drain what the peer still sends
@@ -262,7 +264,8 @@ void serve_connection(int fd, WifiRuntime& rt, const AssetLookup& assets) {
   } catch (...) {
     response = text_response(500, kTypeText, "Internal Server Error");
   }
-  write_all(fd, serialize_response(response));
+  // Head and body go out without joining them into one copy; write failures are ignored.
+  if (write_all(fd, serialize_head(response), !response.body.empty())) write_all(fd, response.body);
   close_gracefully(fd);
 }
 

@@ -7,9 +7,14 @@ namespace kalixo::lan {
 WifiRuntime::WifiRuntime() : now_ms(system_now_ms) {}
 
 WifiRuntime::~WifiRuntime() {
-  // The accepting thread holds a reference to the runtime, so it has ended by now; a thread
-  // object left from the last stop only needs its join.
-  if (accept_thread.joinable()) accept_thread.join();
+  // The accepting thread holds a reference to the runtime: when this runs elsewhere it has ended
+  // and only needs its join; when it drops the last reference itself, it cannot join itself.
+  if (!accept_thread.joinable()) return;
+  if (accept_thread.get_id() == std::this_thread::get_id()) {
+    accept_thread.detach();
+  } else {
+    accept_thread.join();
+  }
 }
 
 std::optional<std::uint64_t> whole_number(const Json& v) {

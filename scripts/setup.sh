@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  g++ clang make cmake pkg-config git ca-certificates
+  g++ clang libclang-rt-14-dev make cmake pkg-config git ca-certificates
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   nodejs npm chromium
   xvfb xauth xdotool x11-utils imagemagick

@@ -55,6 +55,8 @@ struct VersionCase {
   std::uint64_t version;  // stored version after, when 200
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
+
 class Versions : public Exchange, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(Versions, FollowTheStoredRecord) {
@@ -115,6 +117,8 @@ struct RefusalCase {
   int status;
   const char* erreur;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
 
 class MutationRefusal : public Exchange, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -22,6 +22,8 @@ struct ReadCase {
   std::string body = {};
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
+
 std::string head(const std::string& lines) { return "GET /api/wifi/snapshot HTTP/1.1\r\n" + lines + "\r\n"; }
 
 const ReadCase kReadCases[] = {
@@ -113,6 +115,8 @@ struct LengthCase {
   std::size_t expected;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << "\"" << c.value << "\""; }
+
 const LengthCase kLengthCases[] = {
     {"0", 0},        {"12", 12},      {"+12", 12},       {"12abc", 0}, {"-5", 0},
     {"", 0},         {"+", 0},        {"++12", 0},       {"1 2", 0},   {"0x10", 0},
@@ -133,6 +137,8 @@ struct QueryCase {
   const char* name;
   std::string expected;
 };
+
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << "\"" << c.query << "\""; }
 
 const QueryCase kQueryCases[] = {
     {"identifiant=marie", "identifiant", "marie"},

@@ -28,6 +28,8 @@ struct RouteCase {
   std::string body;  // exact body, or "{json}" for an API answer checked by status and type only
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
+
 const RouteCase kRouteCases[] = {
     {"options_anywhere", "OPTIONS", "/api/wifi/mutate", 204, "text/plain", ""},
     {"options_on_page", "OPTIONS", "/", 204, "text/plain", ""},
@@ -79,6 +81,8 @@ struct PageCase {
   std::string document;
   std::string expected;
 };
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
 
 const PageCase kPageCases[] = {
     {"meta_before_head_end", "<html><head></head></html>",
@@ -162,6 +166,8 @@ struct MimeCase {
   const char* path;
   const char* type;
 };
+
+void PrintTo(const MimeCase& c, std::ostream* os) { *os << "\"" << c.path << "\""; }
 
 const MimeCase kMimeCases[] = {
     {"index.html", "text/html; charset=utf-8"},  {".html", "text/html; charset=utf-8"},

@@ -44,6 +44,8 @@ struct RefusalCase {
   const char* erreur;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
+
 class SessionsRefusal : public Sessions, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(SessionsRefusal, AnswersStatusAndFrenchText) {
@@ -186,6 +188,8 @@ struct LifeCase {
   const char* erreur;  // empty when 200
   bool revoked_after;  // the session is out of the owner's view afterwards
 };
+
+void PrintTo(const LifeCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
 
 class SessionLife : public Sessions, public ::testing::WithParamInterface<LifeCase> {};
 

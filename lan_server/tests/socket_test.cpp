@@ -40,6 +40,8 @@ struct PiecesCase {
   int status;
 };
 
+void PrintTo(const PiecesCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
+
 class SocketPieces : public testing::ServerFixture, public ::testing::WithParamInterface<PiecesCase> {};
 
 TEST_P(SocketPieces, ReadsARequestSentInPieces) {
@@ -152,6 +154,8 @@ struct PortCase {
   int expected_offset;  // -1: a port chosen by the system, outside the ten
 };
 
+void PrintTo(const PortCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
+
 class PortFallback : public ::testing::TestWithParam<PortCase> {};
 
 /// Port tests of parallel test processes take turns.
@@ -227,6 +231,8 @@ struct AddressCase {
   const char* address;
   bool usable;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << "\"" << c.address << "\""; }
 
 const AddressCase kAddressCases[] = {
     {"192.168.1.23", true}, {"10.0.0.5", true},       {"172.16.4.2", true},   {"127.0.0.1", false},
