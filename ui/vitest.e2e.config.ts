@@ -10,5 +10,7 @@ export default defineConfig({
     testTimeout: 90_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // The page works asynchronously (database, 600 000-round hashes) on a shared machine.
+    expect: { poll: { timeout: 15_000, interval: 50 } },
   },
 });

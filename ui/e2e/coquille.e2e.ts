@@ -279,7 +279,7 @@ describe("navigation, roles and themes", () => {
     expect(await lateral.getByRole("button", { name: "Audit" }).count()).toBe(1);
     expect(await page.getByRole("button", { name: "Paramètres" }).count()).toBe(1);
     await page.getByRole("button", { name: "Changer de thème" }).click();
-    expect(await theme(page)).toBe("sombre");
+    await expect.poll(() => theme(page)).toBe("sombre");
 
     // Manager: Audit but neither Équipe nor Paramètres; starts from the last global theme.
     await page.getByRole("button", { name: "Verrouiller la session" }).click();
@@ -310,7 +310,7 @@ describe("navigation, roles and themes", () => {
     ]);
     await menu.getByRole("button", { name: "Mode clair" }).click();
     await menu.waitFor({ state: "detached" });
-    expect(await theme(page)).toBe("clair");
+    await expect.poll(() => theme(page)).toBe("clair");
     await page.setViewportSize(FORMATS.bureau);
 
     // Each account gets its own theme back.
@@ -321,7 +321,7 @@ describe("navigation, roles and themes", () => {
       await page.getByRole("button", { name: "Verrouiller la session" }).click();
       await deverrouiller(page, id, pin);
       await accueil(page).waitFor({ timeout: ATTENTE_PIN });
-      expect(await theme(page)).toBe(attendu);
+      await expect.poll(() => theme(page)).toBe(attendu);
     }
     await contexte.close();
   });
@@ -375,17 +375,16 @@ describe("frame by viewport", () => {
       await expect.poll(largeurLaterale).toBe(largeur);
       expect(await barreMobile(page).getByRole("button").allTextContents()).toEqual(entrees);
       for (const t of ["clair", "sombre"]) {
-        if ((await theme(page)) !== t)
-          await page.evaluate(() => {
-            // The phone header has no theme button: use the one of the current layout.
-            const b = document.querySelector<HTMLButtonElement>('[aria-label="Changer de thème"]');
-            if (b) b.click();
-          });
         if ((await theme(page)) !== t) {
-          await page.getByRole("button", { name: "Menu principal" }).click();
-          await page.getByRole("navigation", { name: "Menu principal" }).getByRole("button", { name: /Mode (sombre|clair)/ }).click();
+          // Phones have no header theme button: their main menu has the entry.
+          if (format === "telephone") {
+            await page.getByRole("button", { name: "Menu principal" }).click();
+            await page.getByRole("navigation", { name: "Menu principal" }).getByRole("button", { name: /^Mode (sombre|clair)$/ }).click();
+          } else {
+            await page.getByRole("button", { name: "Changer de thème" }).click();
+          }
         }
-        expect(await theme(page)).toBe(t);
+        await expect.poll(() => theme(page)).toBe(t);
         // The accent stays the same in both themes; icons turn white in the dark one.
         const couleurs = await page.evaluate(() => ({
           entete: getComputedStyle(document.querySelector("header.entete")!).backgroundColor,

@@ -1,6 +1,6 @@
 // The frame around the signed-in screens: banners, header, menus, side bar, bottom bar and the
 // phone context bar. Every control calls one of the shell's operations.
-import type { ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { CATALOGUE, nomCourtModule } from "../catalogue";
 import { APPLICATION, descripteur, type Ecran } from "./constantes";
 import type { Disposition, Theme } from "./affichage";
@@ -138,9 +138,15 @@ interface Entree {
 }
 
 function Tiroir({ nom, sections, onFermer, cote }: { nom: string; sections: [string, Entree[]][]; onFermer: () => void; cote: "gauche" | "bas" }) {
+  const tiroir = useRef<HTMLElement>(null);
+  useEffect(() => {
+    // Keyboard users land on the active entry, else the first one.
+    const cible = tiroir.current?.querySelector<HTMLButtonElement>("button.actif") ?? tiroir.current?.querySelector<HTMLButtonElement>("button");
+    cible?.focus();
+  }, []);
   return (
     <div className={`tiroir-fond tiroir-${cote}`} onClick={onFermer}>
-      <nav className="tiroir" aria-label={nom} onClick={(e) => e.stopPropagation()}>
+      <nav ref={tiroir} className="tiroir" aria-label={nom} onClick={(e) => e.stopPropagation()}>
         {sections
           .filter(([, entrees]) => entrees.length > 0)
           .map(([titre, entrees]) => (
