@@ -24,7 +24,6 @@ import {
   disposition as calculerDisposition,
   enregistrerReglages,
   enregistrerTheme,
-  type ReglagesFormulaire,
   type Theme,
 } from "./shell/affichage";
 import { Cadre, EnteteReduite, type ActionsCadre, type EtatCadre } from "./shell/Cadre";
@@ -104,11 +103,11 @@ export function Application() {
   const [barreRepliee, setBarreRepliee] = useState(false);
   const [fenetre, setFenetre] = useState<Fenetre>(() => mesurerFenetre());
   const [theme, setTheme] = useState<Theme>(() => chargerTheme(null));
-  const [, setReglages] = useState<ReglagesFormulaire | null>(null);
   const [clavier, setClavier] = useState(false);
   const [modeFormation, setModeFormation] = useState(false);
   const [compteurs, setCompteurs] = useState<{ [moduleId: string]: number }>({});
   const [structure, setStructure] = useState<Structure>(() => structureParDefaut());
+  // Held for the team screen and the owner-side exchange, which read them.
   const [, setEtatServeur] = useState<EtatServeurLan>(() => etatServeurInitial());
   const [, setInvitations] = useState<unknown[]>([]);
   const [appareil, setAppareil] = useState("");
@@ -208,7 +207,6 @@ export function Application() {
   useLayoutEffect(() => {
     const r = chargerReglages(telephone, compteId);
     const propres = enregistrerReglages(r, telephone, compteId);
-    setReglages(propres);
     const racine = document.documentElement.style;
     racine.setProperty("--hauteur-champ", `${propres.hauteurChampPx}px`);
     racine.setProperty("--espacement-libelle", `${propres.espacementLibellePx}px`);
