@@ -15,8 +15,8 @@ command -v wrk >/dev/null || { echo "bench: wrk is missing (scripts/setup.sh ins
 work="$(mktemp -d)"
 cleanup() {
   if [ -n "${app_pid:-}" ] && kill -0 "$app_pid" 2>/dev/null; then
-    echo '{"cmd":"arreter_serveur_wifi","args":{}}' >&"${app[1]}" 2>/dev/null || true
-    exec {app[1]}>&- 2>/dev/null || true
+    echo '{"cmd":"arreter_serveur_wifi","args":{}}' >&7 2>/dev/null || true
+    exec 7>&- 8<&- 2>/dev/null || true  # end of input: the command mode ends
     wait "$app_pid" 2>/dev/null || true
   fi
   rm -rf "$work"
@@ -29,13 +29,15 @@ printf 'bench: snapshot %s bytes\n' "$(stat -c %s "$work/snapshot.json")"
 
 # The state file goes to a throw-away folder.
 export LOCALAPPDATA="$work/appdata"
-coproc app { exec "$bin" --commands; }
-app_pid=$app_PID
+mkfifo "$work/in" "$work/out"
+"$bin" --commands <"$work/in" >"$work/out" &
+app_pid=$!
+exec 7>"$work/in" 8<"$work/out"
 
 send() { # one command line in, its answer line out
-  printf '%s\n' "$1" >&"${app[1]}"
-  local answer
-  IFS= read -r answer <&"${app[0]}"
+  printf '%s\n' "$1" >&7
+  local answer=""
+  IFS= read -r answer <&8 || true
   printf '%s' "$answer"
 }
 
