@@ -1,6 +1,10 @@
 // Snapshot reads and collaborator changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "lan_server/text_util.hpp"
 #include "test_support.hpp"
 
@@ -290,6 +294,26 @@ TEST_F(Exchange, UpsertIntoCorruptTableRefused) {
   EXPECT_EQ(a.status, 400);
   EXPECT_EQ(a.json()["ok"], false);
   EXPECT_TRUE(command_json("tirer_mutations_wifi")["mutations"].empty());
+}
+
+// Collaborators changing the same record at once are served one after the other: the first
+// wins, every later one carries a stale base version and gets 409.
+TEST_F(Exchange, ConcurrentChangesOfOneRecord) {
+  constexpr int kWriters = 8;
+  std::vector<int> statuses(kWriters, 0);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([this, i, &statuses] {
+      Json body = upsert("op-w" + std::to_string(i), "vaccinations_bebe", {{"id", "v1"}, {"auteur", i}});
+      body["base_version"] = 3;
+      statuses[static_cast<std::size_t>(i)] = mutate(body).status;
+    });
+  }
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 1);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 409), kWriters - 1);
+  EXPECT_EQ(record("vaccinations_bebe", "v1")["version_enregistrement"], 4);
+  EXPECT_EQ(command_json("tirer_mutations_wifi")["mutations"].size(), 1u);
 }
 
 TEST_F(Exchange, RefusalStillRenewsTheSession) {

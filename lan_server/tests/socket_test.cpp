@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "lan_server/limits.hpp"
@@ -278,6 +279,19 @@ TEST_F(Socket, StopRefusesNewConnectionsAndStartKeepsSessions) {
   EXPECT_TRUE(again["actif"].get<bool>());
   EXPECT_EQ(again["sessions"].size(), 1u);
   EXPECT_EQ(get("/api/wifi/snapshot", token).status, 200);
+}
+
+// A handler that fails answers 500 and leaves the server usable.
+TEST_F(Socket, FailingHandlerAnswersInternalError) {
+  register_wifi_commands(registry_, runtime_, [](std::string_view) -> std::optional<Asset> {
+    throw std::runtime_error("table illisible");
+  });
+  start(standard_snapshot());
+  const HttpAnswer page = get("/");
+  EXPECT_EQ(page.status, 500);
+  EXPECT_EQ(page.headers.at("content-type"), "text/plain");
+  EXPECT_EQ(page.body, "Internal Server Error");
+  EXPECT_EQ(get("/api/wifi/info").status, 200);
 }
 
 TEST_F(Socket, SecondStartKeepsTheListener) {
