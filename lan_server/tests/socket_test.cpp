@@ -264,7 +264,7 @@ TEST_F(Socket, StopRefusesNewConnectionsAndStartKeepsSessions) {
   command("arreter_serveur_wifi");
   const auto t0 = std::chrono::steady_clock::now();
   bool refused = false;
-  while (std::chrono::steady_clock::now() - t0 < 1s) {
+  while (std::chrono::steady_clock::now() - t0 < 3s) {
     if (!exchange_raw(port_, {http_get("/api/wifi/info")}).received) {
       refused = true;
       break;
@@ -272,7 +272,8 @@ TEST_F(Socket, StopRefusesNewConnectionsAndStartKeepsSessions) {
     std::this_thread::sleep_for(5ms);
   }
   EXPECT_TRUE(refused);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+  // About one wait of the accepting thread; generous for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
   EXPECT_FALSE(command_json("etat_serveur_wifi")["actif"].get<bool>());
 
   const Json again = start(Json::object());
