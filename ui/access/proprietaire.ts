@@ -1,12 +1,16 @@
 // Creation of the owner's account at the end of the first-start wizard.
-import { ecrireCompte, ecrireStructure } from "../engine/db";
+import { base, ecrireCompte, ecrireStructure } from "../engine/db";
 import { nouvelUuid, horodatageIso } from "../engine/formats";
 import { ajouterJournal } from "../engine/journal";
 import { genererSel, hacherSecret } from "../engine/secret";
 import type { Structure } from "../engine/structure";
 import type { Compte } from "./compte";
 
-/** Stores the owner's account (salted PIN hash only), the organisation identity and the INITIALISATION entry. */
+/**
+ * Stores the owner's account (salted PIN hash only), the organisation identity and the
+ * INITIALISATION entry, all or nothing: a failure leaves no half-made owner behind, so that the
+ * wizard can simply be submitted again.
+ */
 export async function creerProprietaire(identifiant: string, pin: string, structure: Structure): Promise<Compte> {
   const sel_hex = genererSel(16);
   const pin_hash_hex = await hacherSecret(pin, sel_hex);
@@ -21,8 +25,11 @@ export async function creerProprietaire(identifiant: string, pin: string, struct
     actif: true,
     cree_le: horodatageIso(),
   };
-  await ecrireCompte(compte);
-  await ecrireStructure(structure);
-  await ajouterJournal(identifiant, "INITIALISATION", "appareil_maitre", structure.nomOrganisme);
+  const db = base();
+  await db.transaction("rw", [db.comptes, db.parametres, db.journal], async () => {
+    await ecrireCompte(compte);
+    await ecrireStructure(structure);
+    await ajouterJournal(identifiant, "INITIALISATION", "appareil_maitre", structure.nomOrganisme);
+  });
   return compte;
 }
