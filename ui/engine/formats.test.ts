@@ -9,6 +9,8 @@ describe("amount format", () => {
     [999, "FCFA", "999 FCFA"],
     [1000, "CDF", "1 000 CDF"],
     [1234567.49, "FCFA", "1 234 567 FCFA"],
+    [1e21, "FCFA", "1 000 000 000 000 000 000 000 FCFA"],
+    [-2e22, "FCFA", "-20 000 000 000 000 000 000 000 FCFA"],
     [-0.4, "FCFA", "0 FCFA"],
     ["14500", "FCFA", "14 500 FCFA"],
     ["abc", "FCFA", "0 FCFA"],

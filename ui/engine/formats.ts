@@ -28,8 +28,8 @@ export function lireNombre(valeur: unknown): number {
 /** "25 000 FCFA", "-1 235 FCFA": rounded to a whole number, digits grouped by three, then the currency label. */
 export function formaterMontant(valeur: unknown, devise = "FCFA"): string {
   const arrondi = Math.round(lireNombre(valeur));
-  const absolu = Math.abs(arrondi);
-  const chiffres = String(absolu).replace(/\B(?=(\d{3})+(?!\d))/g, " ");
+  // BigInt writes every digit: String() would switch to "1e+21" from 10^21 on.
+  const chiffres = BigInt(Math.abs(arrondi)).toString().replace(/\B(?=(\d{3})+(?!\d))/g, " ");
   return `${arrondi < 0 ? "-" : ""}${chiffres} ${devise}`;
 }
 
