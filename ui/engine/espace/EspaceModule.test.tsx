@@ -123,6 +123,22 @@ describe("showing a module", () => {
   });
 });
 
+describe("list table", () => {
+  it("shows the first six columns of the module with their full labels, then the actions", async () => {
+    const module = { ...module1, colonnes: [...module1.colonnes, "montant_verse", "observations"] };
+    await ecrireEnregistrement(module1.table, { code_vaccin: "VAC-1", montant_verse: 500 }, "awa");
+    render(<EspaceModule {...proprietes({ config: module })} />);
+    await screen.findByRole("button", { name: "Ouvrir" });
+    const libelles = module1.colonnes.map((cle) => module1.champs.find((c) => c.cle === cle)!.libelle);
+    expect(screen.getAllByRole("columnheader").map((th) => th.textContent)).toEqual([
+      "",
+      ...libelles.map((l, i) => (i === 1 ? `${l} [Z-A]` : l)),
+      "Actions",
+    ]);
+    expect(screen.queryByText("500 FCFA")).toBeNull();
+  });
+});
+
 describe("back step and modals", () => {
   it("closes the innermost open thing first and leaves the list to the shell", async () => {
     await ecrireEnregistrement(module1.table, { code_vaccin: "VAC-1", statut: "Programmé — À venir" }, "awa");

@@ -9,6 +9,8 @@ import { Icone } from "../shell/Icone";
 
 export const HAUTEUR_LIGNE_PX = 48;
 const MARGE_LIGNES = 12;
+/** The list shows at most the first six columns of a module. */
+export const COLONNES_MAX = 6;
 
 interface Proprietes {
   module: ModuleDefinition;
@@ -48,6 +50,7 @@ function texteCellule(champ: FieldDefinition | undefined, valeur: unknown, devis
 
 interface ProprietesLigne {
   module: ModuleDefinition;
+  colonnes: readonly string[];
   champs: readonly (FieldDefinition | undefined)[];
   devise: string;
   e: Valeurs;
@@ -58,14 +61,14 @@ interface ProprietesLigne {
   onModifier: (e: Valeurs) => void;
 }
 
-const Ligne = memo(function Ligne({ module, champs, devise, e, coche, peutEcrire, onBasculer, onOuvrir, onModifier }: ProprietesLigne) {
+const Ligne = memo(function Ligne({ module, colonnes, champs, devise, e, coche, peutEcrire, onBasculer, onOuvrir, onModifier }: ProprietesLigne) {
   const id = String(e.id);
   return (
     <tr className={coche ? "selectionnee" : undefined} data-id={id}>
       <td className="col-case">
         <input type="checkbox" checked={coche} aria-label={`Sélectionner ${referenceEnregistrement(module, e)}`} onChange={() => onBasculer(id)} />
       </td>
-      {module.colonnes.map((cle, i) => {
+      {colonnes.map((cle, i) => {
         const champ = champs[i];
         const valeur = e[cle];
         const texte = texteCellule(champ, valeur, devise);
@@ -116,7 +119,8 @@ export function TableEnregistrements(p: Proprietes) {
     };
   }, [n]);
 
-  const champs = useMemo(() => module.colonnes.map((cle) => module.champs.find((c) => c.cle === cle)), [module]);
+  const colonnes = useMemo(() => module.colonnes.slice(0, COLONNES_MAX), [module]);
+  const champs = useMemo(() => colonnes.map((cle) => module.champs.find((c) => c.cle === cle)), [module, colonnes]);
   const largeurs = [44, ...champs.map(largeurColonne), p.peutEcrire ? 150 : 104];
   const largeurTotale = largeurs.reduce((s, l) => s + l, 0);
   const debut = Math.min(fenetre.debut, n);
@@ -136,7 +140,7 @@ export function TableEnregistrements(p: Proprietes) {
             <th className="col-case">
               <input type="checkbox" aria-label="Tout sélectionner" checked={toutEstSelectionne(p.selection, affiches)} onChange={p.onBasculerTout} />
             </th>
-            {module.colonnes.map((cle, i) => {
+            {colonnes.map((cle, i) => {
               const libelle = champs[i]?.libelle ?? cle;
               const trie = cle === p.triColonne;
               return (
@@ -160,6 +164,7 @@ export function TableEnregistrements(p: Proprietes) {
             <Ligne
               key={String(e.id)}
               module={module}
+              colonnes={colonnes}
               champs={champs}
               devise={p.devise}
               e={e}
