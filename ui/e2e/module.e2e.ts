@@ -246,6 +246,23 @@ describe("module workspace (owner)", () => {
       await page.getByRole("button", { name: "Modifier", exact: true }).click();
       await formulaire(page).mettreAJour.waitFor();
       await capture(page, `module-formulaire-${FORMATS[format].width}`);
+      if (format === "bureau") {
+        // Second row of the vaccination form: 38, 25, 12 and 25 % of the row, inputs on one line,
+        // and no label cut short.
+        const boites = await page.evaluate(() =>
+          ["centre_sante", "numero_lot", "quantite", "prix_unitaire"].map((cle) => {
+            const r = document.getElementById(`champ-${cle}`)!.getBoundingClientRect();
+            return { haut: Math.round(r.top), champ: document.getElementById(`champ-${cle}`)!.closest(".champ")!.getBoundingClientRect().width };
+          }),
+        );
+        expect(new Set(boites.map((b) => b.haut)).size).toBe(1);
+        const total = boites.reduce((s, b) => s + b.champ, 0);
+        expect(boites.map((b) => Math.round((b.champ * 100) / total))).toEqual([38, 25, 12, 25]);
+        const coupes = await page.evaluate(() =>
+          [...document.querySelectorAll(".grille-champs .champ-libelle")].filter((l) => l.scrollWidth > l.clientWidth + 1).map((l) => l.textContent),
+        );
+        expect(coupes).toEqual([]);
+      }
       // No horizontal overflow of the page itself.
       expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1)).toBe(true);
       await formulaire(page).annuler.click();

@@ -113,7 +113,7 @@ export function ChampDate(p: ProprietesChampDate) {
     >
       <label className="champ-libelle" htmlFor={idBoite} title={`${libelle} — Renseigner : ${court.toLowerCase()}`}>
         {court}
-        {obligatoire ? " *" : ""}
+        {obligatoire ? "\u00a0*" : ""}
       </label>
       <div className="champ-date-ligne">
         <input

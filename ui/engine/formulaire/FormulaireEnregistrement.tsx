@@ -1,6 +1,6 @@
 // The record form: every field of a module placed on the label/layout grid, with its input,
 // hint and error line, then the actions.
-import { Fragment, useMemo, type CSSProperties, type FormEvent } from "react";
+import { useMemo, type CSSProperties, type FormEvent } from "react";
 import type { FieldDefinition, ModuleDefinition, Valeurs } from "../catalogue";
 import { formaterMontant } from "../formats";
 import { estCleTelephone, presenterChamps, type ChampPresente } from "../libelles";
@@ -101,7 +101,7 @@ function Champ({ p, valeur, erreur, devise, onChange }: { p: ChampPresente; vale
       <div className="champ-entete">
         <label className="champ-libelle" htmlFor={id} title={pr.tooltip}>
           {pr.label}
-          {champ.obligatoire ? " *" : ""}
+          {champ.obligatoire ? "\u00a0*" : ""}
         </label>
         <span className="champ-aide" title={pr.hint} aria-hidden="true">
           ?
@@ -121,6 +121,16 @@ function Champ({ p, valeur, erreur, devise, onChange }: { p: ChampPresente; vale
 export function FormulaireEnregistrement(p: ProprietesFormulaire) {
   const { module } = p;
   const presentes = useMemo(() => presenterChamps(module.champs, p.devise), [module, p.devise]);
+  // The wide-screen rows; narrower screens let the fields of every row flow together.
+  const lignes = useMemo(() => {
+    const groupes: ChampPresente[][] = [];
+    for (const c of presentes) {
+      const derniere = groupes[groupes.length - 1];
+      if (derniere && derniere[0].disposition.ligneIndex === c.disposition.ligneIndex) derniere.push(c);
+      else groupes.push([c]);
+    }
+    return groupes;
+  }, [presentes]);
 
   const soumettre = (e: FormEvent) => {
     e.preventDefault();
@@ -142,11 +152,16 @@ export function FormulaireEnregistrement(p: ProprietesFormulaire) {
       </div>
       <form noValidate onSubmit={soumettre} aria-label={`${p.nouveau ? "Enregistrer" : "Modifier"} — ${module.objetCentral}`}>
         <div className="grille-champs">
-          {presentes.map((c, i) => (
-            <Fragment key={c.champ.cle}>
-              {i > 0 && presentes[i - 1].disposition.ligneIndex !== c.disposition.ligneIndex && <span className="saut-ligne" aria-hidden="true" />}
-              <Champ p={c} valeur={p.valeurs[c.champ.cle]} erreur={p.erreurs[c.champ.cle]} devise={p.devise} onChange={(v) => p.onChange(c.champ.cle, v)} />
-            </Fragment>
+          {lignes.map((ligne) => (
+            <div
+              key={ligne[0].champ.cle}
+              className="ligne-champs"
+              style={{ "--colonnes": ligne.map((c) => `${c.disposition.pourcentage}%`).join(" ") } as CSSProperties}
+            >
+              {ligne.map((c) => (
+                <Champ key={c.champ.cle} p={c} valeur={p.valeurs[c.champ.cle]} erreur={p.erreurs[c.champ.cle]} devise={p.devise} onChange={(v) => p.onChange(c.champ.cle, v)} />
+              ))}
+            </div>
           ))}
         </div>
         <div className="formulaire-actions">
