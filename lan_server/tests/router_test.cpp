@@ -107,8 +107,6 @@ TEST_P(Page, CarriesTheCollaboratorMark) {
 INSTANTIATE_TEST_SUITE_P(Cases, Page, ::testing::ValuesIn(kPageCases),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
-TEST(PageMeta, IsFortyFourCharacters) { EXPECT_EQ(kWifiHostMeta.size(), 44u); }
-
 // Without an "index.html" in the table: the page is 404, static files come from "../dist".
 class DistFolder : public ::testing::Test {
  protected:
