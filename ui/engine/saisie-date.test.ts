@@ -108,6 +108,9 @@ describe("calendar model", () => {
     const aujourdhui = new Date(2026, 10, 18);
     expect(moisInitial("12/05/2024", aujourdhui)).toEqual({ annee: 2024, mois: 5 });
     expect(moisInitial("31/04/2024", aujourdhui)).toEqual({ annee: 2026, mois: 11 });
+    // Typed years outside the calendar's year list open on the nearest year of the list.
+    expect(moisInitial("15/06/1905", aujourdhui)).toEqual({ annee: 1920, mois: 6 });
+    expect(moisInitial("15/06/2099", aujourdhui)).toEqual({ annee: 2050, mois: 6 });
     expect(dateChoisie(2026, 3, 7)).toBe("07/03/2026");
   });
 });

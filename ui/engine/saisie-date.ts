@@ -100,11 +100,15 @@ export function decalerAnnee(annee: number, pas: number): number {
   return Math.min(ANNEE_CALENDRIER_MAX, Math.max(ANNEE_CALENDRIER_MIN, annee + pas));
 }
 
-/** Month and year shown when the popover opens: the field's valid date, else today. */
+/**
+ * Month and year shown when the popover opens: the field's valid date, else today. The year is
+ * kept within the year list (typed dates may go from 1900 to 2100).
+ */
 export function moisInitial(texte: string, aujourdhui: Date): { annee: number; mois: number } {
   const r = verifierDateComplete(texte);
-  if (r.ok) return { annee: Number(r.iso.slice(0, 4)), mois: Number(r.iso.slice(5, 7)) };
-  return { annee: aujourdhui.getFullYear(), mois: aujourdhui.getMonth() + 1 };
+  const dansListe = (annee: number) => Math.min(ANNEE_CALENDRIER_MAX, Math.max(ANNEE_CALENDRIER_MIN, annee));
+  if (r.ok) return { annee: dansListe(Number(r.iso.slice(0, 4))), mois: Number(r.iso.slice(5, 7)) };
+  return { annee: dansListe(aujourdhui.getFullYear()), mois: aujourdhui.getMonth() + 1 };
 }
 
 /** "JJ/MM/AAAA" of a day chosen in the calendar. */
