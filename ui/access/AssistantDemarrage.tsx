@@ -86,7 +86,6 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
                 type="password"
                 inputMode="numeric"
                 autoComplete="new-password"
-                maxLength={6}
                 value={champs.pin}
                 onChange={(e) => setChamps((c) => ({ ...c, pin: filtrerPin(e.target.value) }))}
               />

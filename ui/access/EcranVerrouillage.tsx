@@ -90,7 +90,6 @@ export function EcranVerrouillage({ comptes, raisonVerrouillage, onConnecte }: P
               inputMode="numeric"
               autoComplete="current-password"
               placeholder="••••••"
-              maxLength={6}
               autoFocus
               value={pin}
               onChange={(e) => {

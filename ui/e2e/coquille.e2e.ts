@@ -68,8 +68,13 @@ describe("owner account and session", () => {
     await a.identifiant.fill(PROPRIETAIRE.identifiant);
     await a.pin.fill("12a45");
     expect(await a.pin.inputValue()).toBe("1245");
+    // A PIN pasted with separators keeps its six digits.
+    await a.pin.fill("12 34 56 7");
+    expect(await a.pin.inputValue()).toBe("123456");
+    await a.pin.fill("12a45");
     await a.creer.click();
     await expect.poll(() => a.erreur.textContent()).toBe("Le code PIN doit comporter exactement 6 chiffres.");
+    await capture(page, "assistant-1280");
 
     // Step 2, then an interrupted attempt: the draft brings back step 2, never the PIN.
     await a.pin.fill(PROPRIETAIRE.pin);
@@ -108,7 +113,8 @@ describe("owner account and session", () => {
     await raison(page, "Session verrouillée manuellement.").waitFor();
     expect(await v.compte.inputValue()).toBe(PROPRIETAIRE.identifiant);
     expect(await page.evaluate(() => sessionStorage.getItem("kalixo-session-uid"))).toBeNull();
-    await v.pin.fill("000000");
+    await v.pin.fill("00 00 00");
+    expect(await v.pin.inputValue()).toBe("000000");
     await v.deverrouiller.click();
     await expect.poll(() => v.erreur.textContent(), { timeout: ATTENTE_PIN }).toBe("Code PIN incorrect. Veuillez réessayer.");
     expect(await v.pin.inputValue()).toBe("");
@@ -392,6 +398,14 @@ describe("frame by viewport", () => {
         }));
         expect(couleurs.entete).toBe("rgb(29, 63, 145)");
         expect(couleurs.icone).toBe(t === "sombre" ? "rgb(255, 255, 255)" : "rgb(29, 63, 145)");
+        // Icons are drawn at 18 px, 16 px inside buttons.
+        const tailles = await page.evaluate(() =>
+          [...document.querySelectorAll<HTMLElement>(".icone")]
+            .filter((i) => i.getClientRects().length > 0)
+            .map((i) => `${i.dataset.icone}:${i.closest("button") ? "bouton" : "hors"}:${i.getBoundingClientRect().width}`),
+        );
+        expect(tailles.length).toBeGreaterThan(0);
+        expect(tailles.filter((t) => !/:bouton:16$|:hors:18$/.test(t))).toEqual([]);
         await page.mouse.move(0, 0);
         await capture(page, `accueil-${FORMATS[format].width}-${t}`);
       }
@@ -407,6 +421,10 @@ describe("frame by viewport", () => {
       "Budget bébé et dépenses (couches, lait, pédiatre, pharmacie et layette)",
     ]);
     await capture(page, "menu-plus-360");
+    // The bottom bar stays above the drawer's backdrop: "Plus" closes what it opened.
+    await barreMobile(page).getByRole("button", { name: "Plus" }).click();
+    await plus.waitFor({ state: "detached" });
+    await barreMobile(page).getByRole("button", { name: "Plus" }).click();
     await plus.getByRole("button", { name: "Aide", exact: true }).click();
     // Secondary screens on phones: the context bar, and no bottom bar.
     await page.getByText("Aide interactive", { exact: true }).first().waitFor();

@@ -351,6 +351,9 @@ export function Application() {
     async (identifiant: string, pin: string, s: Structure) => {
       const c = await creerProprietaire(identifiant, pin, s);
       ecrireCle("session", CLE_SESSION_UID, c.id);
+      // Counted before the switch, so that the wizard is done (and its draft gone) by the time
+      // the home screen shows.
+      await rafraichirCompteurs();
       veille.current = nouvelleVeille(Date.now());
       setCompte(c);
       setComptes([c]);
@@ -358,7 +361,6 @@ export function Application() {
       setRaison("");
       setStructure(s);
       ouvrirAccueil();
-      await rafraichirCompteurs();
     },
     [ouvrirAccueil, rafraichirCompteurs],
   );
