@@ -240,6 +240,16 @@ describe("module workspace (owner)", () => {
       const e = espace(page, "module1");
       await e.recherche.waitFor();
       await capture(page, `module-liste-${FORMATS[format].width}`);
+      if (format === "bureau") {
+        // Row buttons sit on one line, and an example's code is not cut by its badge.
+        const exemple = e.ligne("VAC-NDR-001").filter({ hasText: "EXEMPLE" });
+        const [ouvrirBoite, crayonBoite] = await Promise.all([
+          exemple.getByRole("button", { name: "Ouvrir" }).boundingBox(),
+          exemple.getByRole("button", { name: "Modifier" }).boundingBox(),
+        ]);
+        expect(Math.abs(ouvrirBoite!.y + ouvrirBoite!.height / 2 - (crayonBoite!.y + crayonBoite!.height / 2))).toBeLessThanOrEqual(1);
+        expect(await exemple.locator("td:nth-child(2)").evaluate((td) => td.scrollWidth <= td.clientWidth)).toBe(true);
+      }
       await e.ligne("École Bacongo").getByRole("button", { name: "Ouvrir" }).click();
       await page.getByText(/^Version \d+$/).waitFor();
       await capture(page, `module-fiche-${FORMATS[format].width}`);

@@ -11,6 +11,7 @@ export const HAUTEUR_LIGNE_PX = 48;
 const MARGE_LIGNES = 12;
 /** The list shows at most the first six columns of a module. */
 export const COLONNES_MAX = 6;
+const LARGEUR_BADGE_EXEMPLE = 72;
 
 interface Proprietes {
   module: ModuleDefinition;
@@ -121,7 +122,9 @@ export function TableEnregistrements(p: Proprietes) {
 
   const colonnes = useMemo(() => module.colonnes.slice(0, COLONNES_MAX), [module]);
   const champs = useMemo(() => colonnes.map((cle) => module.champs.find((c) => c.cle === cle)), [module, colonnes]);
-  const largeurs = [44, ...champs.map(largeurColonne), p.peutEcrire ? 150 : 104];
+  // The first column makes room for the "EXEMPLE" badge when example records are shown.
+  const avecExemples = useMemo(() => affiches.some((e) => e.est_exemple === true), [affiches]);
+  const largeurs = [44, ...champs.map((c, i) => largeurColonne(c) + (i === 0 && avecExemples ? LARGEUR_BADGE_EXEMPLE : 0)), p.peutEcrire ? 150 : 104];
   const largeurTotale = largeurs.reduce((s, l) => s + l, 0);
   const debut = Math.min(fenetre.debut, n);
   const fin = Math.min(fenetre.fin, n);
