@@ -12,6 +12,7 @@ describe("wizard draft", () => {
     ["resumes step 2 and texts", '{"etape":2,"identifiant":"Maman","nomOrganisme":"Famille K","paysCode":"SN"}', { etape: 2, identifiant: "Maman", nomOrganisme: "Famille K", paysCode: "SN" }],
     ["wrong types ignored", '{"etape":"2","identifiant":5,"villeSignature":"Dakar"}', { etape: 1, identifiant: "proprietaire", villeSignature: "Dakar" }],
     ["a stored PIN is never taken", '{"etape":2,"pin":"123456"}', { etape: 2, pin: "" }],
+    ["a country outside the table becomes the third row", '{"paysCode":"FR","villeSignature":"Douala"}', { paysCode: "CG", villeSignature: "Douala" }],
   ])("%s", (_n, texte, attendu) => {
     expect(reprendreBrouillon(texte)).toMatchObject(attendu);
   });

@@ -43,6 +43,8 @@ export function reprendreBrouillon(texte: string | null): ChampsAssistant {
   const b = brut as Record<string, unknown>;
   if (typeof b.etape === "number") champs.etape = b.etape === 2 ? 2 : 1;
   for (const cle of CLES_TEXTE) if (typeof b[cle] === "string") champs[cle] = b[cle] as string;
+  // A code outside the country table would show one country in the list and store another.
+  champs.paysCode = paysParCode(champs.paysCode).code;
   return champs;
 }
 
