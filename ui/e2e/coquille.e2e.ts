@@ -406,6 +406,16 @@ describe("frame by viewport", () => {
         );
         expect(tailles.length).toBeGreaterThan(0);
         expect(tailles.filter((t) => !/:bouton:16$|:hors:18$/.test(t))).toEqual([]);
+        if (format === "telephone") {
+          // Phones: every control of the frame and the home screen is at least 44 x 44 px.
+          const petits = await page.evaluate(() =>
+            [...document.querySelectorAll<HTMLElement>(".cadre button")]
+              .map((b) => ({ b, r: b.getBoundingClientRect() }))
+              .filter(({ r }) => r.width > 0 && (r.width < 44 || r.height < 44))
+              .map(({ b, r }) => `${b.textContent || b.getAttribute("aria-label")}: ${r.width}x${r.height}`),
+          );
+          expect(petits).toEqual([]);
+        }
         await page.mouse.move(0, 0);
         await capture(page, `accueil-${FORMATS[format].width}-${t}`);
       }
@@ -447,6 +457,19 @@ describe("frame by viewport", () => {
     await page.locator("#essai-texte").blur();
     await barreMobile(page).waitFor();
     expect(await page.evaluate(() => document.documentElement.classList.contains("kalixo-kb-open"))).toBe(false);
+
+    // Training mode, switched on from a module form: its banner until the user leaves it.
+    await barreMobile(page).getByRole("button", { name: "Vaccins PEV" }).click();
+    await page.getByRole("button", { name: "Ajouter Vaccination" }).click();
+    await page.getByRole("button", { name: "S'entraîner sur ce formulaire" }).click();
+    const bandeau = page.getByRole("status").filter({ hasText: "Mode formation — Données fictives isolées" });
+    await bandeau.waitFor();
+    expect(await bandeau.evaluate((e) => getComputedStyle(e).backgroundColor)).toBe("rgb(37, 99, 235)");
+    const sortie = bandeau.getByRole("button", { name: "Revenir au mode opérationnel" });
+    const boite = await sortie.boundingBox();
+    expect(Math.min(boite?.width ?? 0, boite?.height ?? 0)).toBeGreaterThanOrEqual(44);
+    await sortie.click();
+    await bandeau.waitFor({ state: "detached" });
 
     // Desktop: the side bar can be hidden and shown again.
     await page.setViewportSize(FORMATS.bureau);
