@@ -78,6 +78,7 @@ describe("module workspace (owner)", () => {
     await f.enregistrer.click();
     await expect.poll(() => f.erreur("centre_sante").textContent()).toBe("Le champ « PMI / Clinique / Hôpital » est obligatoire.");
     expect(await f.erreur("date_rappel").textContent()).toBe("La date 31/04/2026 n'existe pas dans le calendrier.");
+    await capture(page, "module-formulaire-erreurs-1280");
 
     // The calendar fixes the date: 12 May 2026.
     await f.calendrier("Prochain rappel").click();
