@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/asset_table.hpp"
@@ -96,6 +98,61 @@ TEST(EmbeddedLookup, ScriptsAndStyleSheetsHaveTheirTypes) {
     }
   }
   EXPECT_TRUE(script && style);
+}
+
+// Every file that the page, the system and the interface's screens ask for is embedded, with its
+// type: the page, its four bundles, the browser and system icons, the logos and the line icons.
+TEST(EmbeddedAssets, HoldEveryFileOfTheInterface) {
+  std::map<std::string, std::string, std::less<>> table;
+  for (const auto& e : kalixo::embedded_assets()) table.emplace(e.path, e.mime);
+  auto expect = [&](const std::string& path, std::string_view mime) {
+    auto it = table.find(path);
+    if (it == table.end()) {
+      ADD_FAILURE() << "missing " << path;
+      return;
+    }
+    EXPECT_EQ(it->second, mime) << path;
+  };
+  expect("/index.html", "text/html; charset=utf-8");
+  for (const char* png : {"/favicon-16x16.png", "/favicon-32x32.png", "/icon-192.png",
+                          "/icon-256.png", "/icon-512.png", "/medias/logos/logo-nidora-512.png"}) {
+    expect(png, "image/png");
+  }
+  expect("/favicon.ico", "image/x-icon");
+  for (const char* svg :
+       {"/favicon.svg", "/medias/logos/favicon.svg", "/medias/logos/logo-nidora-ziv.svg"}) {
+    expect(svg, "image/svg+xml");
+  }
+  const char* const icons[] = {
+      "accueil",     "aide",           "ajouter",        "alerte",      "annuler",     "apercu",
+      "archive",     "balance",        "banque",         "billet",      "bouton-plus", "cadenas",
+      "calendrier",  "camion",         "carte",          "categorie",   "certificat",  "check",
+      "chevron-bas", "chevron-droite", "chevron-gauche", "cle",         "client",      "cloche",
+      "code-qr",     "colis",          "compte",         "copier",      "corbeille",   "crayon",
+      "dashboard",   "deconnexion",    "diplome",        "document",    "dossier",     "entrepot",
+      "equipe",      "exporter",       "facture",        "fermer",      "filtre",      "formation",
+      "horloge",     "importer",       "imprimer",       "info",        "inventaire",  "journal",
+      "liste",       "menu",           "mode-clair",     "mode-sombre", "paiement",    "parametres",
+      "partage",     "recherche"};
+  for (const char* icon : icons) expect(std::string("/icones/") + icon + ".svg", "image/svg+xml");
+
+  // One script and one style sheet of the page, the PDF writer and its fonts, each with its hash.
+  const std::tuple<const char*, const char*, const char*> bundles[] = {
+      {"/assets/index-", ".js", "text/javascript; charset=utf-8"},
+      {"/assets/index-", ".css", "text/css; charset=utf-8"},
+      {"/assets/pdfmake-", ".js", "text/javascript; charset=utf-8"},
+      {"/assets/vfs_fonts-", ".js", "text/javascript; charset=utf-8"}};
+  for (auto [prefix, suffix, mime] : bundles) {
+    std::vector<std::string> found;
+    for (const auto& [path, type] : table) {
+      if (path.starts_with(prefix) && path.ends_with(suffix) &&
+          path.size() > std::string_view(prefix).size() + std::string_view(suffix).size()) {
+        found.push_back(path);
+        EXPECT_EQ(type, mime) << path;
+      }
+    }
+    EXPECT_EQ(found.size(), 1u) << prefix << "*" << suffix;
+  }
 }
 
 // The fall-backs over a small table of our own.

@@ -12,7 +12,7 @@ export const ICONES = {
   accueil: "house", aide: "circle-help", ajouter: "plus", alerte: "triangle-alert",
   annuler: "circle-x", apercu: "eye", archive: "archive", balance: "scale", banque: "landmark",
   billet: "banknote", "bouton-plus": "circle-plus", cadenas: "lock", calendrier: "calendar",
-  camion: "truck", carte: "credit-card", categorie: "tags", check: "check",
+  camion: "truck", carte: "credit-card", categorie: "tags", certificat: "badge-check", check: "check",
   "chevron-bas": "chevron-down", "chevron-droite": "chevron-right", "chevron-gauche": "chevron-left",
   cle: "key-round", client: "user", cloche: "bell", "code-qr": "qr-code", colis: "package",
   compte: "circle-user", copier: "copy", corbeille: "trash-2", crayon: "pencil",
