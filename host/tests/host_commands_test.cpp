@@ -174,6 +174,45 @@ TEST_F(HostCommands, BridgeRejectsBadCallsBeforeTheCommandRuns) {
   EXPECT_EQ(good, (kalixo::Json{{"ok", true}, {"valeur", (docs() / "App" / "a.txt").string()}}));
 }
 
+// A whole-number argument with bounds (the server's port): only integers inside them reach the
+// command; fractions, texts, booleans and out-of-range values are refused before it runs.
+TEST(BridgeIntegerArgument, AcceptsOnlyWholeNumbersWithinTheBounds) {
+  kalixo::CommandRegistry registry;
+  std::vector<std::int64_t> ran;
+  registry.add("demarrer", {{"port", kalixo::ArgType::Integer, 0, 65535}},
+               [&ran](const kalixo::Json& args) {
+                 ran.push_back(args["port"].get<std::int64_t>());
+                 return CommandResult::Nothing();
+               });
+  const std::pair<const char*, bool> cases[] = {
+      {"0", true},
+      {"47820", true},
+      {"65535", true},
+      {"-1", false},
+      {"65536", false},
+      {"-9223372036854775808", false},
+      {"18446744073709551615", false},
+      {"47820.5", false},
+      {"47820.0", false},
+      {"\"47820\"", false},
+      {"true", false},
+      {"null", false},
+      {"[47820]", false},
+  };
+  for (auto [port, accepted] : cases) {
+    ran.clear();
+    const auto answer = kalixo::Json::parse(
+        registry.dispatch_line(std::string(R"({"cmd":"demarrer","args":{"port":)") + port + "}}"));
+    EXPECT_EQ(answer["ok"], accepted) << port;
+    if (accepted) {
+      EXPECT_EQ(ran, std::vector<std::int64_t>{kalixo::Json::parse(port).get<std::int64_t>()});
+    } else {
+      EXPECT_TRUE(ran.empty()) << port;
+      EXPECT_TRUE(answer["erreur"].get<std::string>().ends_with(": port")) << answer;
+    }
+  }
+}
+
 // Where saved files go, from the environment.
 struct FolderCase {
   std::optional<std::string> userprofile, home, localappdata;
