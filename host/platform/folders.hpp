@@ -6,8 +6,8 @@
 
 namespace kalixo::platform {
 
-/// The user's local application data area: $LOCALAPPDATA when set, else $XDG_DATA_HOME, else
-/// ~/.local/share. Nothing when none can be resolved.
+/// The user's local application data area: $LOCALAPPDATA when set, else $XDG_DATA_HOME when it
+/// is an absolute path, else ~/.local/share. Nothing when none can be resolved.
 std::optional<std::filesystem::path> local_app_data_dir();
 
 /// The user's profile folder: $USERPROFILE when set, else $HOME.

@@ -247,8 +247,10 @@ TEST(LocalAppData, PrefersLocalAppDataThenXdgThenHome) {
   EXPECT_EQ(kalixo::platform::local_app_data_dir(), fs::path("/l"));
   env.set("LOCALAPPDATA", std::nullopt);
   EXPECT_EQ(kalixo::platform::local_app_data_dir(), fs::path("/x"));
-  env.set("XDG_DATA_HOME", "");
-  EXPECT_EQ(kalixo::platform::local_app_data_dir(), fs::path("/h/.local/share"));
+  for (const char* ignored : {"", "donnees", "./donnees"}) {
+    env.set("XDG_DATA_HOME", ignored);
+    EXPECT_EQ(kalixo::platform::local_app_data_dir(), fs::path("/h/.local/share")) << ignored;
+  }
   env.set("HOME", std::nullopt);
   EXPECT_EQ(kalixo::platform::local_app_data_dir(), std::nullopt);
 }
