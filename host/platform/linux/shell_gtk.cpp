@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +38,12 @@ double ms_since_process_start() {
 }
 
 void bench_mark(const char* what) {
-  std::fprintf(stderr, "kalixo-bench %s %.1f\n", what, ms_since_process_start());
+  // GTK has switched to the user's locale by now; the figure keeps its "." whatever the locale.
+  char figure[32];
+  const auto end = std::to_chars(figure, figure + sizeof figure - 1, ms_since_process_start(),
+                                 std::chars_format::fixed, 1);
+  *end.ptr = '\0';
+  std::fprintf(stderr, "kalixo-bench %s %s\n", what, figure);
   std::fflush(stderr);
 }
 
