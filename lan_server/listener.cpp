@@ -84,15 +84,22 @@ bool write_all(int fd, std::string_view data, bool more = false) {
 }
 
 /// Closes after the answer without resetting it: stop sending, drain what the peer still sends
-/// for a short while, then close.
+/// for a short while (one deadline for the whole drain, so a peer trickling bytes cannot hold
+/// the thread), then close.
 void close_gracefully(int fd) {
   ::shutdown(fd, SHUT_WR);
-  set_timeout(fd, SO_RCVTIMEO, limits::kLingerTimeout);
+  const auto deadline = std::chrono::steady_clock::now() + limits::kLingerTimeout;
   char sink[limits::kReadChunk];
   std::size_t drained = 0;
   while (drained < limits::kLingerMaxBytes) {
-    const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
-    if (n < 0 && errno == EINTR) continue;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;
     drained += static_cast<std::size_t>(n);
   }

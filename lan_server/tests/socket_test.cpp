@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -91,6 +92,38 @@ TEST_F(Socket, SilentPeerClosedAfterTimeout) {
   EXPECT_FALSE(a.received);
   EXPECT_GE(waited, limits::kSocketTimeout - 100ms);
   EXPECT_LT(waited, limits::kSocketTimeout + 3s);
+}
+
+// After the answer the server drains what the peer still sends for a short while only: a peer
+// that keeps trickling bytes does not hold the connection thread.
+TEST_F(Socket, TricklingPeerDoesNotHoldTheThreadAfterTheAnswer) {
+  start(standard_snapshot());
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port_);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  const std::string request = http_get("/api/wifi/info");
+  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  std::string answer;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (!done.load() && std::chrono::steady_clock::now() < until) {
+      if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) break;
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  EXPECT_TRUE(wait_connections_done(*runtime_, 1500ms));
+  done.store(true);
+  trickle.join();
+  ::close(fd);
 }
 
 // A body larger than 4 MiB is cut: the sign-in JSON loses its end and reads as an empty object.
