@@ -45,6 +45,20 @@ bool make_private_folders(const fs::path& dir) {
   return fs::is_directory(dir, ec);
 }
 
+bool is_revoked(const Json& session) {
+  const auto it = session.find("revoquee");
+  return it != session.end() && it->is_boolean() && it->get<bool>();
+}
+
+/// The first session of the list holding this (non-empty) token.
+const Json* session_with_token(const Json& sessions, const std::string& token) {
+  if (token.empty() || !sessions.is_array()) return nullptr;
+  for (const auto& s : sessions) {
+    if (s.is_object() && text_at(s, "token") == token) return &s;
+  }
+  return nullptr;
+}
+
 bool write_all(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -91,13 +105,25 @@ void read_state_file(WifiState& st, std::uint64_t now) {
     Json kept = Json::array();
     for (const auto& s : *it) {
       if (!s.is_object()) continue;
-      const auto revoked = s.find("revoquee");
-      if (revoked != s.end() && revoked->is_boolean() && revoked->get<bool>()) continue;
+      if (is_revoked(s)) continue;
       const auto expiry = s.find("expire_le_ms");
       if (expiry == s.end()) continue;
       const auto ms = whole_number(*expiry);
       if (!ms || *ms <= now) continue;
-      kept.push_back(s);
+      Json restored = s;
+      // A start within the same run: the session in memory is newer than the file, which is
+      // not written on every checked request. A session revoked since stays revoked, and one
+      // used since keeps its later activity (else a stop and start would sign out collaborators
+      // who were active a moment before).
+      if (const Json* live = session_with_token(st.sessions, text_at(s, "token"))) {
+        if (is_revoked(*live)) continue;
+        const auto live_activity = whole_number(live->value("derniere_activite_ms", Json()));
+        const auto saved_activity = whole_number(restored.value("derniere_activite_ms", Json()));
+        if (live_activity && (!saved_activity || *live_activity > *saved_activity)) {
+          restored["derniere_activite_ms"] = *live_activity;
+        }
+      }
+      kept.push_back(std::move(restored));
     }
     st.sessions = std::move(kept);
   }

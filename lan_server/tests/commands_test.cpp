@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "lan_server/text_util.hpp"
@@ -15,6 +16,9 @@ namespace fs = std::filesystem;
 using testing::HttpAnswer;
 
 class Commands : public testing::ServerFixture {
+ public:
+  std::string token_;
+
  protected:
   fs::path state_file() const { return data_dir_.path / "KALIXO" / "com.kalixo.nidora" / "wifi_state.json"; }
   Json read_state() const {
@@ -186,6 +190,56 @@ TEST_F(Commands, RestartRestoresOnlyLiveSessions) {
   const Json replay = post("/api/wifi/mutate", {{"op_uuid", "op-ancien"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "r"}}}},
                            std::string(64, '1')).json();
   EXPECT_EQ(replay, Json({{"idempotent", true}, {"ok", true}, {"revision", 40}}));
+}
+
+// Stop and start within one run: the file is re-read, but what the server learnt since its last
+// write (a session's later activity, a revocation) is not lost.
+TEST_F(Commands, StopAndStartKeepsWhatMemoryKnows) {
+  const struct {
+    const char* name;
+    const char* who;
+    std::function<void(Commands&)> before_stop;
+    int status;  // of a snapshot read after the new start
+    const char* erreur;
+  } rows[] = {
+      {"used_after_sign_in", "marie",
+       [](Commands& t) {
+         t.advance(240'000);
+         EXPECT_EQ(t.get("/api/wifi/snapshot", t.token_).status, 200);
+         t.advance(240'000);
+       },
+       200, ""},
+      // The owner deactivates the account, then the start brings it back: the session that the
+      // deactivation ended is not restored.
+      {"account_deactivated_by_owner", "paul",
+       [](Commands& t) {
+         Json snap = standard_snapshot();
+         for (auto& a : snap["comptes"]) {
+           if (a["id"] == "c-oper") a["actif"] = false;
+         }
+         t.command("maj_snapshot_wifi", {{"snapshotJson", snap.dump()}});
+       },
+       401, "Session inconnue ou expirée."},
+      {"idle_before_stop", "marie", [](Commands& t) { t.advance(300'001); }, 401,
+       "Session expirée après 5 minutes d'inactivité."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    start(standard_snapshot());
+    token_ = sign_in(row.who);
+    row.before_stop(*this);
+    stop();
+    const Json status = start(standard_snapshot());
+    bool listed = false;
+    for (const auto& s : status["sessions"]) listed = listed || s["token"] == token_;
+    EXPECT_EQ(listed, row.status == 200);
+    const HttpAnswer read = get("/api/wifi/snapshot", token_);
+    EXPECT_EQ(read.status, row.status) << read.body;
+    if (row.status != 200) {
+      EXPECT_EQ(read.json()["erreur"], row.erreur);
+    }
+    stop();
+  }
 }
 
 TEST_F(Commands, SmallerSavedRevisionAndBrokenFileIgnored) {
