@@ -209,14 +209,19 @@ function entreesSession(etat: EtatCadre, actions: ActionsCadre, plus: boolean): 
   ];
 }
 
-function MenuPrincipal({ etat, actions }: Omit<Props, "children">) {
-  const modules: Entree[] = CATALOGUE.map((m) => ({
+/** One menu entry per module, the module shown marked active. */
+function entreesModules(liste: readonly (typeof CATALOGUE)[number][], etat: Props["etat"], actions: Props["actions"]): Entree[] {
+  return liste.map((m) => ({
     cle: m.id,
     libelle: m.nom,
     icone: m.icone,
     actif: etat.ecran === "module" && etat.moduleId === m.id,
     action: () => actions.ouvrirModule(m.id),
   }));
+}
+
+function MenuPrincipal({ etat, actions }: Omit<Props, "children">) {
+  const modules = entreesModules(CATALOGUE, etat, actions);
   return (
     <Tiroir
       nom="Menu principal"
@@ -233,13 +238,7 @@ function MenuPrincipal({ etat, actions }: Omit<Props, "children">) {
 }
 
 function MenuPlus({ etat, actions }: Omit<Props, "children">) {
-  const autres: Entree[] = CATALOGUE.slice(3).map((m) => ({
-    cle: m.id,
-    libelle: m.nom,
-    icone: m.icone,
-    actif: etat.ecran === "module" && etat.moduleId === m.id,
-    action: () => actions.ouvrirModule(m.id),
-  }));
+  const autres = entreesModules(CATALOGUE.slice(3), etat, actions);
   return (
     <Tiroir
       nom="Menu Plus"
