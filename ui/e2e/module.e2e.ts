@@ -280,6 +280,60 @@ describe("module workspace (owner)", () => {
       await e.recherche.waitFor();
     }
   });
+
+  it("fits the six columns and the actions into a desktop window for every module, and scrolls inside its frame on a tablet", async () => {
+    await page.setViewportSize(FORMATS.bureau);
+    await page.waitForFunction(() => document.documentElement.dataset.disposition === "bureau");
+    const mesures = () =>
+      page.evaluate(() => {
+        const cadre = document.querySelector(".table-cadre")!;
+        const entetes = [...cadre.querySelectorAll("thead th")];
+        const boite = (el: Element) => {
+          const r = el.getBoundingClientRect();
+          return { gauche: r.left, droite: r.right };
+        };
+        const boutons = [...cadre.querySelectorAll<HTMLElement>("thead .entete-tri")];
+        return {
+          deborde: cadre.scrollWidth > cadre.clientWidth,
+          cadre: boite(cadre),
+          sixieme: boite(entetes[6]),
+          actions: { ...boite(entetes[7]), texte: entetes[7].textContent },
+          fenetre: window.innerWidth,
+          // Header labels are never cut, and wrap to two lines at most.
+          entetesCoupes: boutons
+            .filter((b) => b.scrollWidth > b.clientWidth || b.getBoundingClientRect().height > 2 * parseFloat(getComputedStyle(b).lineHeight) + 1)
+            .map((b) => b.textContent),
+        };
+      });
+    for (const id of ["module1", "module2", "module3", "module4", "module5"]) {
+      await ouvrirModule(page, id);
+      const e = espace(page, id);
+      await e.lignes.first().waitFor();
+      // The sort mark of a column is part of what must fit.
+      await e.entete(e.module.champs.find((c) => c.cle === e.module.colonnes[3])!.libelle).click();
+      await page.locator("th[aria-sort] .marque-tri").waitFor();
+      const m = await mesures();
+      expect({ id, deborde: m.deborde, entetesCoupes: m.entetesCoupes }).toEqual({ id, deborde: false, entetesCoupes: [] });
+      expect(m.sixieme.gauche).toBeGreaterThanOrEqual(m.cadre.gauche);
+      expect(m.sixieme.droite).toBeLessThanOrEqual(Math.min(m.fenetre, m.actions.gauche) + 1);
+      expect(m.actions.texte).toBe("Actions");
+      expect(m.actions.droite).toBeLessThanOrEqual(m.fenetre);
+      if (id === "module1") await capture(page, "module-liste-colonnes-1280");
+    }
+
+    // A tablet frame is too narrow for six columns: the table scrolls inside its frame, the actions
+    // stay at its right edge, and the page itself does not scroll sideways.
+    await page.setViewportSize(FORMATS.tablette);
+    await page.waitForFunction(() => document.documentElement.dataset.disposition === "tablette");
+    await ouvrirModule(page, "module1");
+    await espace(page, "module1").lignes.first().waitFor();
+    const tablette = await mesures();
+    expect(tablette.deborde).toBe(true);
+    expect(tablette.actions.droite).toBeLessThanOrEqual(tablette.cadre.droite);
+    expect(tablette.actions.droite).toBeGreaterThan(tablette.cadre.droite - 4);
+    expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1)).toBe(true);
+    await page.setViewportSize(FORMATS.bureau);
+  });
 });
 
 describe("module workspace (reader)", () => {

@@ -12,6 +12,8 @@ const MARGE_LIGNES = 12;
 /** The list shows at most the first six columns of a module. */
 export const COLONNES_MAX = 6;
 const LARGEUR_BADGE_EXEMPLE = 72;
+/** Left and right padding of a cell, as in the style sheet. */
+const PADDING_CELLULE = 8;
 
 interface Proprietes {
   module: ModuleDefinition;
@@ -33,7 +35,7 @@ export function Badge({ statut }: { statut: unknown }) {
   return <span className={`badge-statut badge-${couleurBadge(texte)}`}>{texte}</span>;
 }
 
-/** Column width in px: by type, widened so that the header label and its sort mark fit. */
+/** Preferred column width in px: by type, widened so that the header label and its sort mark fit on one line. */
 function largeurColonne(champ: FieldDefinition | undefined): number {
   if (!champ) return 180;
   let largeur = champ.court ? 160 : 230;
@@ -42,6 +44,55 @@ function largeurColonne(champ: FieldDefinition | undefined): number {
   else if (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal") largeur = 124;
   else if (champ.type === "select") largeur = 240;
   return Math.max(largeur, Math.min(280, Math.round((champ.libelle.length + 6) * 8 + 28)));
+}
+
+/** Width in px of a header label of `texte` wrapped on its words to two lines at most (bold, about 8 px a character). */
+export function largeurEnteteDeuxLignes(texte: string): number {
+  const mots = texte.split(/\s+/).filter(Boolean);
+  let caracteres = texte.length;
+  for (let k = 1; k < mots.length; k++) {
+    caracteres = Math.min(caracteres, Math.max(mots.slice(0, k).join(" ").length, mots.slice(k).join(" ").length));
+  }
+  return caracteres * 8 + 2 * PADDING_CELLULE + 2;
+}
+
+/** Narrowest column width in px: a date or an amount still shows whole, the header on two lines at most. */
+function largeurMinimale(champ: FieldDefinition | undefined, entete: string): number {
+  let largeur = champ?.court ? 110 : 130;
+  if (champ?.type === "date") largeur = 100;
+  else if (champ && estChampMontant(champ)) largeur = 112;
+  else if (champ?.type === "entier" || champ?.type === "decimal") largeur = 92;
+  else if (champ?.type === "statut") largeur = 110;
+  else if (champ?.type === "select") largeur = 130;
+  return Math.max(largeur, largeurEnteteDeuxLignes(entete));
+}
+
+/**
+ * Widths of the module columns for a frame of `cadre` px of which `fixe` px go to the check-box and
+ * action columns. Wide enough: the preferred widths (the table then stretches to the frame). Too
+ * narrow for the preferred widths: every column gives up part of its slack towards its minimum, so
+ * that the table fills the frame exactly. Narrower than the minimums: the minimums, and the frame
+ * scrolls sideways.
+ */
+export function repartirLargeurs(preferees: readonly number[], minimales: readonly number[], fixe: number, cadre: number | null): number[] {
+  const disponible = cadre === null ? Infinity : cadre - fixe;
+  const totalPrefere = preferees.reduce((s, l) => s + l, 0);
+  const totalMinimal = minimales.reduce((s, l) => s + l, 0);
+  if (disponible >= totalPrefere) return [...preferees];
+  if (disponible <= totalMinimal) return [...minimales];
+  const part = (disponible - totalMinimal) / (totalPrefere - totalMinimal);
+  return preferees.map((p, i) => Math.floor(minimales[i] + (p - minimales[i]) * part));
+}
+
+/** The header label, its sort mark kept on one line with itself. */
+function EnteteLibelle({ texte }: { texte: string }) {
+  const marque = / \[(A-Z|Z-A)\]$/.exec(texte);
+  if (!marque) return <>{texte}</>;
+  return (
+    <>
+      {texte.slice(0, marque.index)} <span className="marque-tri">{marque[0].slice(1)}</span>
+    </>
+  );
 }
 
 function texteCellule(champ: FieldDefinition | undefined, valeur: unknown, devise: string): string {
@@ -124,14 +175,38 @@ export function TableEnregistrements(p: Proprietes) {
   const champs = useMemo(() => colonnes.map((cle) => module.champs.find((c) => c.cle === cle)), [module, colonnes]);
   // The first column makes room for the "EXEMPLE" badge when example records are shown.
   const avecExemples = useMemo(() => affiches.some((e) => e.est_exemple === true), [affiches]);
-  const largeurs = [44, ...champs.map((c, i) => largeurColonne(c) + (i === 0 && avecExemples ? LARGEUR_BADGE_EXEMPLE : 0)), p.peutEcrire ? 150 : 104];
+  const cadre = useRef<HTMLDivElement>(null);
+  const [largeurCadre, setLargeurCadre] = useState<number | null>(null);
+  useLayoutEffect(() => {
+    const el = cadre.current;
+    if (!el) return;
+    const mesurer = () => setLargeurCadre(el.clientWidth > 0 ? el.clientWidth : null);
+    mesurer();
+    if (typeof ResizeObserver === "undefined") {
+      window.addEventListener("resize", mesurer);
+      return () => window.removeEventListener("resize", mesurer);
+    }
+    const observateur = new ResizeObserver(mesurer);
+    observateur.observe(el);
+    return () => observateur.disconnect();
+  }, []);
+  const badge = (i: number) => (i === 0 && avecExemples ? LARGEUR_BADGE_EXEMPLE : 0);
+  const largeurCase = 40;
+  const largeurActions = p.peutEcrire ? 136 : 96;
+  const largeursModule = repartirLargeurs(
+    champs.map((c, i) => largeurColonne(c) + badge(i)),
+    champs.map((c, i) => largeurMinimale(c, libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens)) + badge(i)),
+    largeurCase + largeurActions,
+    largeurCadre,
+  );
+  const largeurs = [largeurCase, ...largeursModule, largeurActions];
   const largeurTotale = largeurs.reduce((s, l) => s + l, 0);
   const debut = Math.min(fenetre.debut, n);
   const fin = Math.min(fenetre.fin, n);
   const nbColonnes = largeurs.length;
 
   return (
-    <div className="table-cadre">
+    <div className="table-cadre" ref={cadre}>
       <table className="table-enregistrements" style={{ "--largeur-table": `${largeurTotale}px` } as CSSProperties}>
         <colgroup>
           {largeurs.map((l, i) => (
@@ -149,7 +224,7 @@ export function TableEnregistrements(p: Proprietes) {
               return (
                 <th key={cle} aria-sort={trie ? (p.triSens === "asc" ? "ascending" : "descending") : undefined}>
                   <button type="button" className="entete-tri" title="Cliquer pour trier (double-clic pour aligner)" onClick={() => p.onTri(cle)}>
-                    {libelleEntete(libelle, cle, p.triColonne, p.triSens)}
+                    <EnteteLibelle texte={libelleEntete(libelle, cle, p.triColonne, p.triSens)} />
                   </button>
                 </th>
               );
