@@ -61,6 +61,15 @@ void data_changed(WifiState& st) { ++st.generation_donnees; }
 
 std::uint64_t saturating_next(std::uint64_t v) { return v == UINT64_MAX ? v : v + 1; }
 
+// An accepted mutation waits in the queue for the owner's page; the copy has changed, so the
+// revision moves on and the state file is written.
+void queue_applied_mutation(WifiState& st, Json queued) {
+  st.file_mutations.push_back(std::move(queued));
+  data_changed(st);
+  st.revision = saturating_next(st.revision);
+  write_state_file(st);
+}
+
 Response success_with_revision(const WifiState& st) {
   Json out = Json::object();
   out["ok"] = true;
@@ -202,10 +211,7 @@ Response handle_mutate(WifiRuntime& rt, const Request& req) {
     queued["table"] = table_name;
     queued["type"] = "delete";
     queued["utilisateur"] = utilisateur;
-    st.file_mutations.push_back(std::move(queued));
-    data_changed(st);
-    st.revision = saturating_next(st.revision);
-    write_state_file(st);
+    queue_applied_mutation(st, std::move(queued));
     return success_with_revision(st);
   }
 
@@ -269,10 +275,7 @@ Response handle_mutate(WifiRuntime& rt, const Request& req) {
   queued["table"] = table_name;
   queued["type"] = "upsert";
   queued["utilisateur"] = utilisateur;
-  st.file_mutations.push_back(std::move(queued));
-  data_changed(st);
-  st.revision = saturating_next(st.revision);
-  write_state_file(st);
+  queue_applied_mutation(st, std::move(queued));
 
   Json out = Json::object();
   out["ok"] = true;
