@@ -1,5 +1,5 @@
 // Page side of the engine benchmark: runs in a real browser against its IndexedDB.
-import { CATALOGUE, valeursParDefaut } from "../ui/engine/catalogue";
+import { CATALOGUE, valeursParDefaut } from "../ui/engine/registres/catalogue";
 import {
   chargerExemples,
   compterTable,
@@ -8,10 +8,10 @@ import {
   restaurerTables,
   supprimerBase,
   supprimerEnregistrements,
-} from "../ui/engine/db";
-import { horodatageIso, nouvelUuid } from "../ui/engine/formats";
-import { derniersJournal, verifierJournal } from "../ui/engine/journal";
-import { genererSel, hacherSecret } from "../ui/engine/secret";
+} from "../ui/engine/donnees/db";
+import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
+import { derniersJournal, verifierJournal } from "../ui/engine/donnees/journal";
+import { genererSel, hacherSecret } from "../ui/engine/commun/secret";
 
 interface Options {
   lignes: number;

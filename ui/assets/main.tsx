@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles.css";
-import { Application } from "../engine/Application";
+import { Application } from "../engine/app/Application";
 
 const racine = document.getElementById("root");
 if (racine) {

@@ -1,5 +1,5 @@
 import { createContext } from "react";
-import { chargerPdfMake } from "./pdfmake-chargeur";
+import { chargerPdfMake } from "./pdf/pdfmake-chargeur";
 
 /** Services of the document screens; the PDF writer loads lazily on first use. */
 export interface ServicesDocuments {

@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../catalogue";
-import { base, ecrireEnregistrement, listerTable, supprimerBase } from "../db";
-import { structureParDefaut } from "../structure";
-import { definirHorloge } from "../formats";
-import type { DemandeMutation, ProprietesEcranModule, ResultatMutation } from "../shell/types";
-import { oublierEtatsListes } from "../espace-logique";
+import { CATALOGUE } from "../registres/catalogue";
+import { base, ecrireEnregistrement, listerTable, supprimerBase } from "../donnees/db";
+import { structureParDefaut } from "../registres/structure";
+import { definirHorloge } from "../commun/formats";
+import type { DemandeMutation, ResultatMutation } from "../donnees/mutations";
+import type { ProprietesEcranModule } from "./types";
+import { oublierEtatsListes } from "./espace-logique";
 import { EspaceModule } from "./EspaceModule";
 
 const module1 = CATALOGUE[0];

@@ -1,8 +1,8 @@
 // The module workspace (screen `module`): the list with its indicator cards, search, filter,
 // sort, selection and grouped delete; the record form; the record sheet; CSV export and import.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import type { Valeurs } from "../catalogue";
-import { construireCsv, enregistrementsDepuisCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, TYPE_MEDIA_CSV } from "../csv";
+import type { Valeurs } from "../registres/catalogue";
+import { construireCsv, enregistrementsDepuisCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, TYPE_MEDIA_CSV } from "./csv";
 import {
   basculerTout,
   baseIndicateurs,
@@ -16,12 +16,13 @@ import {
   triApresClic,
   trierEnregistrements,
   type EtatListe,
-} from "../espace-logique";
-import { formaterMontant, maintenantMs } from "../formats";
-import { permissions } from "../roles";
-import { Icone } from "../shell/Icone";
-import { EVENEMENT_RETOUR_MODULE, type ProprietesEcranModule, type VueModule } from "../shell/types";
-import { enregistrerFichier, texteVersBase64 } from "../../documents/enregistrer-fichier";
+} from "./espace-logique";
+import { formaterMontant, maintenantMs } from "../commun/formats";
+import { permissions } from "../registres/roles";
+import { Icone } from "../commun/Icone";
+import { EVENEMENT_RETOUR_MODULE } from "../commun/retour";
+import type { ProprietesEcranModule, VueModule } from "./types";
+import { enregistrerFichier, texteVersBase64 } from "../commun/enregistrer-fichier";
 import { FormulaireEnregistrement } from "../formulaire/FormulaireEnregistrement";
 import {
   ecrireBrouillon,

@@ -1,10 +1,10 @@
 // The record sheet: a read-only card of one record with its actions.
 import { useMemo } from "react";
-import type { ModuleDefinition, Valeurs } from "../catalogue";
-import { formaterMontant } from "../formats";
-import { labelCourt } from "../libelles";
-import { champStatut, estChampMontant } from "../espace-logique";
-import { Icone } from "../shell/Icone";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import { formaterMontant } from "../commun/formats";
+import { labelCourt } from "../formulaire/libelles";
+import { champStatut, estChampMontant } from "./espace-logique";
+import { Icone } from "../commun/Icone";
 import { Badge } from "./TableEnregistrements";
 
 interface Proprietes {

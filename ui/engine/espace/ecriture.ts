@@ -1,11 +1,11 @@
 // The workspace's record writes, loading and deletes: the local database on the owner's device
 // (and in training mode anywhere), mutations sent to the owner's server on a collaborator page.
 
-import type { ModuleDefinition, Valeurs } from "../catalogue";
-import { ecrireEnregistrement, listerTable, supprimerEnregistrements } from "../db";
-import { horodatageIso, nouvelUuid } from "../formats";
-import { ordreChargement } from "../espace-logique";
-import type { DemandeMutation, ResultatMutation, TablesExternes } from "../shell/types";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import { ecrireEnregistrement, listerTable, supprimerEnregistrements } from "../donnees/db";
+import { horodatageIso, nouvelUuid } from "../commun/formats";
+import { ordreChargement } from "./espace-logique";
+import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
 
 export interface ContexteDonnees {
   module: ModuleDefinition;

@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { dateDuJour, definirHorloge } from "../formats";
+import { dateDuJour, definirHorloge } from "../commun/formats";
 import { ChampDate } from "./ChampDate";
 
 afterEach(() => {

@@ -1,8 +1,8 @@
 // Day-first date entry: a masked text box, its checks, segment selection, and a calendar popover
 // with direct month and year choice.
 import { useEffect, useRef, useState, type CSSProperties } from "react";
-import { dateDuJour, maintenantMs } from "../formats";
-import { labelCourt, type ColonneTelephone, type ProfilLargeur } from "../libelles";
+import { dateDuJour, maintenantMs } from "../commun/formats";
+import { labelCourt, type ColonneTelephone, type ProfilLargeur } from "./libelles";
 import {
   ANNEE_CALENDRIER_MAX,
   ANNEE_CALENDRIER_MIN,
@@ -17,9 +17,9 @@ import {
   verifierDateComplete,
   verifierDateEnSortie,
   verifierDatePartielle,
-} from "../saisie-date";
-import { ATTRIBUT_CALENDRIER_OUVERT, EVENEMENT_RETOUR_CALENDRIER } from "../shell/types";
-import { Icone } from "../shell/Icone";
+} from "./saisie-date";
+import { ATTRIBUT_CALENDRIER_OUVERT, EVENEMENT_RETOUR_CALENDRIER } from "../commun/retour";
+import { Icone } from "../commun/Icone";
 
 export interface ProprietesChampDate {
   id: string;

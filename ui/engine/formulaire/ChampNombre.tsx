@@ -1,6 +1,6 @@
 // Number entry: stores a number (or "") at every keystroke; grouped by thousands when not focused.
 import { useState, type InputHTMLAttributes } from "react";
-import { afficherNombre, lireSaisieNombre, type TypeNombre } from "../nombres";
+import { afficherNombre, lireSaisieNombre, type TypeNombre } from "../commun/nombres";
 
 interface Proprietes extends Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "type"> {
   type: TypeNombre;

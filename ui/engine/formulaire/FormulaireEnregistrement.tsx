@@ -1,10 +1,10 @@
 // The record form: every field of a module placed on the label/layout grid, with its input,
 // hint and error line, then the actions.
 import { useMemo, type CSSProperties, type FormEvent } from "react";
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../catalogue";
-import { formaterMontant } from "../formats";
-import { estCleTelephone, presenterChamps, type ChampPresente } from "../libelles";
-import { Icone } from "../shell/Icone";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/catalogue";
+import { formaterMontant } from "../commun/formats";
+import { estCleTelephone, presenterChamps, type ChampPresente } from "./libelles";
+import { Icone } from "../commun/Icone";
 import { ChampDate } from "./ChampDate";
 import { ChampNombre } from "./ChampNombre";
 import "./formulaire.css";

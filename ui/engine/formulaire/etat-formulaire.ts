@@ -1,9 +1,9 @@
 // Record form logic without React: drafts, the values a form opens with, the shown values and the
 // checks run by Save.
 
-import { appliquerCalculs, valeursParDefaut, type ModuleDefinition, type Valeurs } from "../catalogue";
-import { verifierDateComplete } from "../saisie-date";
-import { ecrireCle, lireCle, retirerCle } from "../shell/stockage";
+import { appliquerCalculs, valeursParDefaut, type ModuleDefinition, type Valeurs } from "../registres/catalogue";
+import { verifierDateComplete } from "./saisie-date";
+import { ecrireCle, lireCle, retirerCle } from "../commun/stockage";
 
 /** "kalixo-draft-{moduleId}-op", or "-form" in training mode. */
 export function cleBrouillon(moduleId: string, formation: boolean): string {

@@ -1,12 +1,12 @@
 // The frame around the signed-in screens: banners, header, menus, side bar, bottom bar and the
 // phone context bar. Every control calls one of the shell's operations.
 import { useEffect, useRef, type ReactNode } from "react";
-import { CATALOGUE, nomCourtModule } from "../catalogue";
-import { APPLICATION, descripteur, type Ecran } from "./constantes";
+import { CATALOGUE, nomCourtModule } from "../registres/catalogue";
+import { APPLICATION, descripteur, type Ecran } from "../commun/constantes";
 import type { Disposition, Theme } from "./affichage";
 import { ecranAutorise, type Droits } from "./navigation";
-import { Icone } from "./Icone";
-import type { VueModule } from "./types";
+import { Icone } from "../commun/Icone";
+import type { VueModule } from "../espace/types";
 
 export interface EtatCadre {
   disposition: Disposition;

@@ -6,7 +6,7 @@ import {
   CLE_THEME,
   ecrireCle,
   lireCle,
-} from "./stockage";
+} from "../commun/stockage";
 
 export type Theme = "clair" | "sombre";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { depiler, ecranAutorise, empiler, TAILLE_PILE, type Emplacement } from "./navigation";
-import { permissions } from "../roles";
-import type { Ecran } from "./constantes";
+import { permissions } from "../registres/roles";
+import type { Ecran } from "../commun/constantes";
 
 describe("empiler", () => {
   it("keeps only the last 40 locations after 41 different moves", () => {

@@ -1,5 +1,5 @@
 // Navigation stack and screen rights: plain functions over plain data.
-import type { Ecran } from "./constantes";
+import type { Ecran } from "../commun/constantes";
 
 export interface Emplacement {
   ecran: Ecran;

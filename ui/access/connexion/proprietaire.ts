@@ -1,0 +1,35 @@
+// Creation of the owner's account at the end of the first-start wizard.
+import { base, ecrireCompte, ecrireStructure } from "../../engine/donnees/db";
+import { nouvelUuid, horodatageIso } from "../../engine/commun/formats";
+import { ajouterJournal } from "../../engine/donnees/journal";
+import { genererSel, hacherSecret } from "../../engine/commun/secret";
+import type { Structure } from "../../engine/registres/structure";
+import type { Compte } from "./compte";
+
+/**
+ * Stores the owner's account (salted PIN hash only), the organisation identity and the
+ * INITIALISATION entry, all or nothing: a failure leaves no half-made owner behind, so that the
+ * wizard can simply be submitted again.
+ */
+export async function creerProprietaire(identifiant: string, pin: string, structure: Structure): Promise<Compte> {
+  const sel_hex = genererSel(16);
+  const pin_hash_hex = await hacherSecret(pin, sel_hex);
+  const compte: Compte = {
+    id: nouvelUuid(),
+    identifiant,
+    nom_affiche: identifiant,
+    nom_complet: structure.signataireNom || identifiant,
+    role: "proprietaire",
+    sel_hex,
+    pin_hash_hex,
+    actif: true,
+    cree_le: horodatageIso(),
+  };
+  const db = base();
+  await db.transaction("rw", [db.comptes, db.parametres, db.journal], async () => {
+    await ecrireCompte(compte);
+    await ecrireStructure(structure);
+    await ajouterJournal(identifiant, "INITIALISATION", "appareil_maitre", structure.nomOrganisme);
+  });
+  return compte;
+}

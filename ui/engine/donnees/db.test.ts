@@ -1,0 +1,322 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CATALOGUE } from "../registres/catalogue";
+import {
+  NOM_BASE,
+  appliquerMarqueurs,
+  base,
+  chargerExemples,
+  compterTable,
+  ecrireEnregistrement,
+  ecrireMeta,
+  effacerExemples,
+  fusionnerMarqueurs,
+  lireLigne,
+  lireMarqueurs,
+  lireMeta,
+  lireParametre,
+  listerTable,
+  restaurerTables,
+  supprimerBase,
+  supprimerEnregistrements,
+} from "./db";
+import { definirHorloge, horodatageIso } from "../commun/formats";
+import { derniersJournal, verifierJournal } from "./journal";
+
+// A switch that makes the journal append fail, to check that a write is all or nothing.
+const panne = vi.hoisted(() => ({ active: false }));
+vi.mock("./journal", async (original) => {
+  const vrai = await original<typeof import("./journal")>();
+  return {
+    ...vrai,
+    ajouterJournal: (...args: Parameters<typeof vrai.ajouterJournal>) => {
+      if (panne.active) return Promise.reject(new Error("Quota dépassé"));
+      return vrai.ajouterJournal(...args);
+    },
+  };
+});
+
+const VAC = "vaccinations_bebe";
+const BUD = "budget_depenses_bebe";
+
+async function journal() {
+  return (await derniersJournal(100000)).reverse().map((e) => `${e.action} ${e.cible} ${e.details}`);
+}
+
+beforeEach(async () => {
+  await supprimerBase();
+  let ms = Date.UTC(2026, 10, 18, 9, 30, 0);
+  definirHorloge(() => (ms += 5));
+  panne.active = false;
+});
+afterEach(() => definirHorloge());
+
+describe("schema", () => {
+  it("opens the named database with every store, its key and its indexes in order", async () => {
+    const db = base();
+    await db.open();
+    expect(db.name).toBe(NOM_BASE);
+    expect(NOM_BASE).toBe("kalixo_com_kalixo_nidora");
+    expect(db.verno).toBe(1);
+    const stores = Object.fromEntries(
+      db.tables.map((t) => [t.name, [t.schema.primKey.name, ...t.schema.indexes.map((i) => i.name)].join(",")]),
+    );
+    expect(stores).toEqual({
+      comptes: "id,identifiant,role,actif",
+      parametres: "cle",
+      journal: "id,horodatage,action,cible",
+      meta: "cle",
+      formation: "id,apprenant_id,module_id,etat",
+      vaccinations_bebe: "id,cree_le,est_exemple,est_formation,code_vaccin,date_injection,date_rappel,nom_vaccin",
+      croissance_eveil_bebe: "id,cree_le,est_exemple,est_formation,code_mesure,date_mesure,age_bebe,poids_kg",
+      alimentation_bebe: "id,cree_le,est_exemple,est_formation,code_repas,date_repas,type_alimentation,detail_menu",
+      consultations_pediatrie_bebe: "id,cree_le,est_exemple,est_formation,code_rdv,date_rdv,nom_praticien,type_consultation",
+      budget_depenses_bebe: "id,cree_le,est_exemple,est_formation,numero_piece,date_operation,type_operation,libelle_operation",
+    });
+  });
+
+  it("refuses a store that is not a module", async () => {
+    await expect(ecrireEnregistrement("comptes", { id: "x" }, "awa")).rejects.toThrow("Table inconnue : comptes");
+    await expect(listerTable("journal")).rejects.toThrow("Table inconnue");
+  });
+});
+
+describe("record write", () => {
+  it("is idempotent for the same op_uuid", async () => {
+    const a = await ecrireEnregistrement(VAC, { id: "r1", op_uuid: "op-1", code_vaccin: "VAC-1" }, "awa");
+    const b = await ecrireEnregistrement(VAC, { id: "r1", op_uuid: "op-1", code_vaccin: "VAC-2" }, "awa");
+    expect(b).toEqual(a);
+    expect(await listerTable(VAC)).toEqual([a]);
+    expect(a.version_enregistrement).toBe(1);
+    expect(await journal()).toEqual(["CREATION vaccinations_bebe:r1 version=1"]);
+  });
+
+  it("versions successive writes, keeps cree_le and untouched keys, replaces carried bookkeeping", async () => {
+    const v1 = await ecrireEnregistrement(
+      VAC,
+      { id: "r1", code_vaccin: "VAC-1", centre_sante: "PMI", version_enregistrement: 7, cree_le: "2001-01-01T00:00:00.000Z", est_formation: true },
+      "awa",
+    );
+    expect(v1).toMatchObject({ version_enregistrement: 1, est_formation: false, code_vaccin: "VAC-1" });
+    expect(v1.cree_le).toBe(v1.modifie_le);
+    expect(v1.cree_le).not.toBe("2001-01-01T00:00:00.000Z");
+    expect(v1.op_uuid).toMatch(/^[0-9a-f-]{36}$/);
+
+    const v2 = await ecrireEnregistrement(VAC, { id: "r1", code_vaccin: "VAC-9", cree_le: "2001-01-01T00:00:00.000Z" }, "bob");
+    expect(v2).toMatchObject({ version_enregistrement: 2, code_vaccin: "VAC-9", centre_sante: "PMI", cree_le: v1.cree_le });
+    expect(v2.modifie_le > v1.modifie_le).toBe(true);
+    expect(v2.op_uuid).not.toBe(v1.op_uuid);
+    expect(await journal()).toEqual(["CREATION vaccinations_bebe:r1 version=1", "MODIFICATION vaccinations_bebe:r1 version=2"]);
+    expect((await derniersJournal(1))[0].utilisateur).toBe("bob");
+  });
+
+  it("gives a new id when none or an empty one is given", async () => {
+    const a = await ecrireEnregistrement(BUD, { montant: 100 }, "awa");
+    const b = await ecrireEnregistrement(BUD, { id: "", montant: 200 }, "awa");
+    expect(a.id).toMatch(/^[0-9a-f]{8}-/);
+    expect(b.id).not.toBe(a.id);
+    expect(await compterTable(BUD)).toBe(2);
+  });
+
+  it("treats a stored row without a usable version as version 0", async () => {
+    await restaurerTables({ [VAC]: [{ id: "r1", version_enregistrement: "abc" }] }, "awa");
+    expect((await ecrireEnregistrement(VAC, { id: "r1" }, "awa")).version_enregistrement).toBe(1);
+  });
+
+  it("drops the deletion marker outside training, keeps it in training and journals nothing then", async () => {
+    await supprimerEnregistrements(VAC, ["r1", "r2"], "awa");
+    const formation = await ecrireEnregistrement(VAC, { id: "r1" }, "awa", true);
+    expect(formation.est_formation).toBe(true);
+    expect((await lireMarqueurs()).map((m) => m.id)).toEqual(["r1", "r2"]);
+    expect(await journal()).toEqual(["SUPPRESSION_GROUPEE vaccinations_bebe nb=2"]);
+
+    await ecrireEnregistrement(VAC, { id: "r1", op_uuid: "op-x" }, "awa");
+    expect((await lireMarqueurs()).map((m) => m.id)).toEqual(["r2"]);
+    expect(await journal()).toEqual(["SUPPRESSION_GROUPEE vaccinations_bebe nb=2", "MODIFICATION vaccinations_bebe:r1 version=2"]);
+  });
+
+  it("only drops the marker of the same store", async () => {
+    await supprimerEnregistrements(BUD, ["r1"], "awa");
+    await ecrireEnregistrement(VAC, { id: "r1" }, "awa");
+    expect(await lireMarqueurs()).toMatchObject([{ table: BUD, id: "r1" }]);
+  });
+
+  it("leaves row, markers and journal as before when the journal append fails", async () => {
+    await ecrireEnregistrement(VAC, { id: "r1", code_vaccin: "A" }, "awa");
+    await supprimerEnregistrements(VAC, ["r2"], "awa");
+    const avant = { ligne: await lireLigne(VAC, "r1"), marqueurs: await lireMarqueurs(), journal: await journal() };
+    panne.active = true;
+    await expect(ecrireEnregistrement(VAC, { id: "r1", code_vaccin: "B" }, "awa")).rejects.toThrow("Quota dépassé");
+    await expect(ecrireEnregistrement(VAC, { id: "r2", code_vaccin: "C" }, "awa")).rejects.toThrow("Quota dépassé");
+    await expect(supprimerEnregistrements(VAC, ["r1"], "awa")).rejects.toThrow("Quota dépassé");
+    panne.active = false;
+    expect({ ligne: await lireLigne(VAC, "r1"), marqueurs: await lireMarqueurs(), journal: await journal() }).toEqual(avant);
+    expect(await lireLigne(VAC, "r2")).toBeUndefined();
+  });
+});
+
+describe("grouped delete and markers", () => {
+  it("does nothing for an empty selection", async () => {
+    expect(await supprimerEnregistrements(VAC, [], "awa")).toBe(0);
+    expect(await journal()).toEqual([]);
+    expect(await lireMeta("tombstones_sync")).toBeUndefined();
+  });
+
+  it("deletes existing rows, marks every given id, counts the ids given", async () => {
+    await ecrireEnregistrement(VAC, { id: "a" }, "awa");
+    await ecrireEnregistrement(VAC, { id: "b" }, "awa");
+    const n = await supprimerEnregistrements(VAC, ["a", "inconnu"], "bob");
+    expect(n).toBe(2);
+    expect((await listerTable(VAC)).map((r) => r.id)).toEqual(["b"]);
+    expect(await lireMarqueurs()).toEqual([
+      { table: VAC, id: "a", deleted_at: expect.any(String), deleted_by: "bob" },
+      { table: VAC, id: "inconnu", deleted_at: expect.any(String), deleted_by: "bob" },
+    ]);
+    expect((await journal()).at(-1)).toBe("SUPPRESSION_GROUPEE vaccinations_bebe nb=2");
+  });
+
+  it("updates a re-deleted id in place", async () => {
+    await supprimerEnregistrements(VAC, ["a"], "awa");
+    await supprimerEnregistrements(VAC, ["b"], "awa");
+    const premier = (await lireMarqueurs())[0];
+    await supprimerEnregistrements(VAC, ["a"], "bob");
+    const apres = await lireMarqueurs();
+    expect(apres.map((m) => m.id)).toEqual(["a", "b"]);
+    expect(apres[0].deleted_by).toBe("bob");
+    expect(apres[0].deleted_at > premier.deleted_at).toBe(true);
+  });
+
+  it("keeps the last 2000 markers over 2001 one-by-one deletes", async () => {
+    for (let i = 1; i <= 2001; i++) await supprimerEnregistrements(BUD, [`id-${i}`], "awa");
+    const marqueurs = await lireMarqueurs();
+    expect(marqueurs).toHaveLength(2000);
+    expect(marqueurs[0].id).toBe("id-2");
+    expect(marqueurs.at(-1)?.id).toBe("id-2001");
+    expect(await verifierJournal()).toEqual({ intact: true, total: 2001 });
+  }, 60_000);
+
+  it("reads a marker list of the wrong shape as empty and replaces it on the next delete", async () => {
+    await ecrireMeta("tombstones_sync", { pas: "une liste" });
+    expect(await lireMarqueurs()).toEqual([]);
+    await ecrireEnregistrement(VAC, { id: "a" }, "awa");
+    await supprimerEnregistrements(VAC, ["a"], "awa");
+    expect((await lireMarqueurs()).map((m) => m.id)).toEqual(["a"]);
+  });
+
+  it("merges received markers: received value wins, existing keys keep their place", async () => {
+    await supprimerEnregistrements(VAC, ["a", "b"], "awa");
+    const liste = await fusionnerMarqueurs([
+      { table: VAC, id: "a", deleted_at: "2027-01-01T00:00:00.000Z", deleted_by: "tel" },
+      { table: "inconnue", id: "z", deleted_at: "2027-01-01T00:00:00.000Z", deleted_by: "tel" },
+      "n'importe quoi",
+    ]);
+    expect(liste.map((m) => `${m.table}|${m.id}|${m.deleted_by}`)).toEqual([`${VAC}|a|tel`, `${VAC}|b|awa`, "inconnue|z|tel"]);
+    expect(await lireMarqueurs()).toEqual(liste);
+  });
+
+  it("applies received markers to the module stores only and journals the count", async () => {
+    await ecrireEnregistrement(VAC, { id: "a" }, "awa");
+    await ecrireEnregistrement(BUD, { id: "b" }, "awa");
+    const recus = [
+      { table: VAC, id: "a", deleted_at: "2027-01-01T00:00:00.000Z", deleted_by: "tel" },
+      { table: BUD, id: "absent", deleted_at: "2027-01-01T00:00:00.000Z", deleted_by: "tel" },
+      { table: "comptes", id: "b", deleted_at: "2027-01-01T00:00:00.000Z", deleted_by: "tel" },
+      { table: BUD, id: "", deleted_at: "2027-01-01T00:00:00.000Z", deleted_by: "tel" },
+    ];
+    expect(await appliquerMarqueurs(recus, "sync")).toBe(1);
+    expect(await listerTable(VAC)).toEqual([]);
+    expect(await compterTable(BUD)).toBe(1);
+    expect((await lireMarqueurs()).map((m) => `${m.table}|${m.id}`)).toEqual([`${VAC}|a`, `${BUD}|absent`, "comptes|b", `${BUD}|`]);
+    expect((await journal()).at(-1)).toBe("SYNC_TOMBSTONES sync_locale nb=1");
+
+    const avant = await journal();
+    expect(await appliquerMarqueurs(recus, "sync")).toBe(0);
+    expect(await appliquerMarqueurs([], "sync")).toBe(0);
+    expect(await journal()).toEqual(avant);
+  });
+});
+
+describe("examples", () => {
+  it("loads the 15 examples once, with computed fields, and clears only unedited ones", async () => {
+    expect(await chargerExemples("awa")).toBe(15);
+    const vac = await lireLigne(VAC, "ex-module1-2");
+    expect(vac).toMatchObject({
+      code_vaccin: "VAC-NDR-002",
+      montant_total: 2000,
+      reste_a_payer: 0,
+      op_uuid: "op-ex-module1-2",
+      version_enregistrement: 1,
+      est_exemple: true,
+      est_formation: false,
+    });
+    expect(await lireLigne("croissance_eveil_bebe", "ex-module2-3")).toMatchObject({ montant_total: 10000 });
+    for (const m of CATALOGUE) expect((await listerTable(m.table)).map((r) => r.id).sort()).toEqual([1, 2, 3].map((n) => `ex-${m.id}-${n}`));
+    expect(await marqueursEtJournal()).toEqual({ marqueurs: undefined, journal: ["GENERATION_EXEMPLES tous_modules nb=15"] });
+
+    await ecrireEnregistrement(VAC, { ...vac, op_uuid: undefined, est_exemple: false, centre_sante: "Autre PMI" }, "awa");
+    expect(await chargerExemples("awa")).toBe(0);
+    expect((await lireLigne(VAC, "ex-module1-2"))?.centre_sante).toBe("Autre PMI");
+
+    await ecrireEnregistrement(BUD, { id: "reel", montant: 5 }, "awa");
+    expect(await effacerExemples("awa")).toBe(14);
+    expect((await listerTable(VAC)).map((r) => r.id)).toEqual(["ex-module1-2"]);
+    expect((await listerTable(BUD)).map((r) => r.id)).toEqual(["reel"]);
+    expect(await effacerExemples("awa")).toBe(0);
+    expect(await lireMarqueurs()).toEqual([]);
+    expect((await journal()).filter((l) => l.includes("EXEMPLES"))).toEqual([
+      "GENERATION_EXEMPLES tous_modules nb=15",
+      "GENERATION_EXEMPLES tous_modules nb=0",
+      "EFFACEMENT_EXEMPLES tous_modules nb=14",
+      "EFFACEMENT_EXEMPLES tous_modules nb=0",
+    ]);
+  });
+
+  async function marqueursEtJournal() {
+    return { marqueurs: await lireMeta("tombstones_sync"), journal: await journal() };
+  }
+});
+
+describe("restore", () => {
+  it("replaces listed tables, leaves the others, stores the structure and journals once", async () => {
+    await ecrireEnregistrement(VAC, { id: "v-ancien" }, "awa");
+    await ecrireEnregistrement(BUD, { id: "b-ancien" }, "awa");
+    await ecrireEnregistrement("alimentation_bebe", { id: "a-ancien" }, "awa");
+    await supprimerEnregistrements(VAC, ["x"], "awa");
+    const marqueurs = await lireMarqueurs();
+    const ligne = { id: "v-neuf", version_enregistrement: 4, cree_le: "2025-01-01T00:00:00.000Z", est_formation: true };
+    const r = await restaurerTables(
+      {
+        [VAC]: [ligne, { sans: "id" }, null],
+        [BUD]: [],
+        alimentation_bebe: "pas une liste",
+        structure: { nomOrganisme: "Famille Ngoma" },
+        comptes: [{ id: "intrus" }],
+      },
+      "awa",
+    );
+    expect(r).toEqual({
+      tablesRestaurees: 2,
+      lignesRestaurees: 1,
+      structure: expect.objectContaining({ nomOrganisme: "Famille Ngoma", devise: "FCFA" }),
+    });
+    expect(await listerTable(VAC)).toEqual([ligne]);
+    expect(await listerTable(BUD)).toEqual([]);
+    expect((await listerTable("alimentation_bebe")).map((x) => x.id)).toEqual(["a-ancien"]);
+    expect(await lireParametre("structure")).toEqual(r.structure);
+    expect(await base().comptes.count()).toBe(0);
+    expect(await lireMarqueurs()).toEqual(marqueurs);
+    expect((await journal()).at(-1)).toBe("RESTAURATION_SAUVEGARDE base_locale tables=2;lignes=1");
+  });
+
+  it("restores nothing from a backup that is not an object but still journals", async () => {
+    expect(await restaurerTables(null, "awa")).toEqual({ tablesRestaurees: 0, lignesRestaurees: 0 });
+    expect(await journal()).toEqual(["RESTAURATION_SAUVEGARDE base_locale tables=0;lignes=0"]);
+  });
+});
+
+describe("time stamps", () => {
+  it("uses the injected clock", async () => {
+    definirHorloge(() => Date.UTC(2026, 0, 2, 3, 4, 5, 6));
+    const r = await ecrireEnregistrement(VAC, { id: "r" }, "awa");
+    expect(r.cree_le).toBe(horodatageIso(Date.UTC(2026, 0, 2, 3, 4, 5, 6)));
+  });
+});

@@ -1,0 +1,91 @@
+import { createHash } from "node:crypto";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { base, ecrireEnregistrement, supprimerBase } from "./db";
+import { definirHorloge } from "../commun/formats";
+import { HASH_ZERO, ajouterJournal, derniersJournal, empreinteEntree, texteChaine, verifierJournal } from "./journal";
+
+const T0 = Date.UTC(2026, 10, 18, 9, 30, 0);
+
+beforeEach(async () => {
+  await supprimerBase();
+  let ms = T0;
+  definirHorloge(() => (ms += 1000));
+});
+afterEach(() => definirHorloge());
+
+async function remplir(n: number) {
+  for (let i = 0; i < n; i++) await ajouterJournal("awa", "CREATION", `t:${i}`, `version=${i}`);
+  return base().journal.orderBy("horodatage").toArray();
+}
+
+describe("append", () => {
+  it("chains from 64 zeros, hashes the chain text with SHA-256 and defaults the user", async () => {
+    const premier = await ajouterJournal("", "INITIALISATION", "appareil_maitre", "Mon Entreprise");
+    expect(premier.hash_precedent).toBe(HASH_ZERO);
+    expect(premier.utilisateur).toBe("proprietaire");
+    expect(premier.horodatage).toBe("2026-11-18T09:30:01.000Z");
+    const texte = `${HASH_ZERO}|2026-11-18T09:30:01.000Z|proprietaire|INITIALISATION|appareil_maitre|Mon Entreprise`;
+    expect(texteChaine(premier)).toBe(texte);
+    expect(premier.hash_courant).toBe(createHash("sha256").update(texte, "utf8").digest("hex"));
+
+    const second = await ajouterJournal("awa", "MAJ_PARAMETRES", "structure", "Crèche « Les Étoiles » | Ngoma");
+    expect(second.hash_precedent).toBe(premier.hash_courant);
+    expect(second.hash_courant).toBe(createHash("sha256").update(texteChaine(second), "utf8").digest("hex"));
+    expect(await verifierJournal()).toEqual({ intact: true, total: 2 });
+  });
+
+  it("keeps time stamps strictly increasing when the clock stands still or goes back", async () => {
+    const figes = [T0, T0, T0, T0 - 60_000, T0 + 2];
+    let i = 0;
+    definirHorloge(() => figes[Math.min(i++, figes.length - 1)]);
+    for (let k = 0; k < figes.length; k++) await ajouterJournal("awa", "CREATION", `t:${k}`, "version=1");
+    const entrees = await base().journal.orderBy("horodatage").toArray();
+    expect(entrees.map((e) => e.cible)).toEqual(["t:0", "t:1", "t:2", "t:3", "t:4"]);
+    expect(entrees.map((e) => e.horodatage.slice(17))).toEqual(["00.000Z", "00.001Z", "00.002Z", "00.003Z", "00.004Z"]);
+    expect(await verifierJournal()).toEqual({ intact: true, total: 5 });
+  });
+
+  it("chains many appends of the same millisecond, also inside record writes", async () => {
+    definirHorloge(() => T0);
+    for (let k = 0; k < 30; k++) await ecrireEnregistrement("vaccinations_bebe", { id: `r${k % 3}` }, "awa");
+    expect(await verifierJournal()).toEqual({ intact: true, total: 30 });
+  });
+
+  it("gives two concurrent appends distinct predecessors", async () => {
+    await Promise.all([1, 2, 3, 4].map((k) => ajouterJournal("awa", "CREATION", `t:${k}`, "")));
+    const entrees = await base().journal.orderBy("horodatage").toArray();
+    expect(new Set(entrees.map((e) => e.hash_precedent)).size).toBe(4);
+    expect(await verifierJournal()).toEqual({ intact: true, total: 4 });
+  });
+});
+
+describe("verify", () => {
+  it("is intact when empty", async () => {
+    expect(await verifierJournal()).toEqual({ intact: true, total: 0 });
+  });
+
+  it.each([
+    ["details changed at 2", 2, async (ids: string[]) => base().journal.update(ids[2], { details: "version=99" }), 5],
+    ["first entry's user changed", 0, async (ids: string[]) => base().journal.update(ids[0], { utilisateur: "intrus" }), 5],
+    ["middle entry removed", 2, async (ids: string[]) => base().journal.delete(ids[2]), 4],
+    ["last entry's hash rewritten", 4, async (ids: string[]) => base().journal.update(ids[4], { hash_courant: HASH_ZERO }), 5],
+    ["entry re-hashed after an edit", 3, async (ids: string[]) => {
+      const e = (await base().journal.get(ids[2]))!;
+      const modifie = { ...e, details: "faux" };
+      await base().journal.put({ ...modifie, hash_courant: empreinteEntree(modifie) });
+    }, 5],
+  ])("finds %s at index %i", async (_nom, index, alterer, total) => {
+    const ids = (await remplir(5)).map((e) => e.id);
+    await alterer(ids);
+    expect(await verifierJournal()).toEqual({ intact: false, total, anomalieIndex: index });
+  });
+});
+
+describe("latest", () => {
+  it("returns the n last entries, newest first", async () => {
+    await remplir(5);
+    expect((await derniersJournal(3)).map((e) => e.cible)).toEqual(["t:4", "t:3", "t:2"]);
+    expect(await derniersJournal(0)).toEqual([]);
+    expect(await derniersJournal(80)).toHaveLength(5);
+  });
+});

@@ -1,0 +1,30 @@
+// What the shell hands to the module workspace, and the workspace's own view of a module.
+import type { ModuleDefinition } from "../registres/catalogue";
+import type { Role } from "../registres/roles";
+import type { Structure } from "../registres/structure";
+import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
+
+/** The workspace's own view of a module. */
+export type VueModule = "liste" | "formulaire" | "fiche";
+
+/** Properties of the module workspace (screen `module`). */
+export interface ProprietesEcranModule {
+  config: ModuleDefinition;
+  /** `identifiant` of the signed-in account. */
+  utilisateur: string;
+  role: Role;
+  /** Currency label of the organisation settings. */
+  devise: string;
+  structure: Structure;
+  modeFormation: boolean;
+  /** Collaborator page only: the snapshot tables. */
+  tablesExternes?: TablesExternes;
+  /** Collaborator page only: sends one change to the owner's server. */
+  onMutationExterne?: (m: DemandeMutation) => Promise<ResultatMutation>;
+  onDirtyChange: (modifie: boolean) => void;
+  onVueChange: (vue: VueModule, titre?: string) => void;
+  /** Selects that module and switches training mode on. */
+  onEntrainerFormulaire: (moduleId: string) => void;
+  /** Records changed: the shell refreshes its counts. */
+  onDonneesModifiees: () => void;
+}
