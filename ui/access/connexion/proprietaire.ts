@@ -1,5 +1,5 @@
 // Creation of the owner's account at the end of the first-start wizard.
-import { base, ecrireCompte, ecrireStructure } from "../../engine/donnees/db";
+import { ecrireCompte, ecrireStructure, enTransaction } from "../../engine/donnees/db";
 import { nouvelUuid, horodatageIso } from "../../engine/commun/formats";
 import { ajouterJournal } from "../../engine/donnees/journal";
 import { genererSel, hacherSecret } from "../../engine/commun/secret";
@@ -25,8 +25,7 @@ export async function creerProprietaire(identifiant: string, pin: string, struct
     actif: true,
     cree_le: horodatageIso(),
   };
-  const db = base();
-  await db.transaction("rw", [db.comptes, db.parametres, db.journal], async () => {
+  await enTransaction(["comptes", "parametres", "journal"], async () => {
     await ecrireCompte(compte);
     await ecrireStructure(structure);
     await ajouterJournal(identifiant, "INITIALISATION", "appareil_maitre", structure.nomOrganisme);

@@ -2,7 +2,6 @@
 // current screen and the navigation stack, carries the back request and the navigation guard,
 // watches activity and hands each screen what it needs.
 import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { ContexteDocuments, servicesDocuments } from "../../documents/contexte";
 import { AssistantDemarrage } from "../../access/connexion/AssistantDemarrage";
 import { EcranVerrouillage } from "../../access/connexion/EcranVerrouillage";
 import type { Compte } from "../../access/connexion/compte";
@@ -50,7 +49,7 @@ import {
   EVENEMENT_RETOUR_CALENDRIER,
   EVENEMENT_RETOUR_MODULE,
 } from "../commun/retour";
-import type { VueModule } from "../espace/types";
+import type { VueModule } from "../shell/ecran";
 
 interface Navigation {
   ecran: Ecran;
@@ -606,5 +605,5 @@ export function Application() {
     );
   }
 
-  return <ContexteDocuments.Provider value={servicesDocuments}>{contenu}</ContexteDocuments.Provider>;
+  return contenu;
 }

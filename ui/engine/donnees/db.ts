@@ -1,5 +1,5 @@
-// The local database: the one module that declares the Dexie schema and touches the stores.
-// Screens and other modules call the operations below, never Dexie directly.
+// The local database: the door to the stores (the Dexie schema itself is in schema.ts).
+// Screens and other rooms call the operations below, never Dexie directly.
 //
 // Record operations (each journals itself, see journal.ts):
 //   ecrireEnregistrement(table, valeurs, utilisateur, formation?) → Enregistrement   versioned, idempotent upsert
@@ -17,217 +17,42 @@
 //   lireStructure() / ecrireStructure(structure)                       `parametres` "structure", merged over defaults
 //   lireMeta(cle) / ecrireMeta(cle, valeur)                            `meta` ({cle, valeur})
 //   listerFormation() / lireFormation(id) / ecrireFormation(ligne) / supprimerFormation(id)   `formation`
-// Database handle: base() opens on first use; fermerBase() / supprimerBase() for tests and resets.
-// The journal itself: ajouterJournal / verifierJournal / derniersJournal in journal.ts.
+// Database handle: base() opens on first use; fermerBase() / supprimerBase() for tests and resets;
+// enTransaction(stores, travail) runs several writes as one (schema.ts).
+// The journal itself: ajouterJournal / verifierJournal / derniersJournal in journal.ts. The schema
+// (schema.ts) and the deletion markers (marqueurs.ts) are re-exported from here.
 
-import { Dexie, type Table } from "dexie";
-import { CATALOGUE, TABLES_MODULES, appliquerCalculs, type ModuleDefinition, type Valeurs } from "../registres/catalogue";
+import { CATALOGUE, appliquerCalculs, type Valeurs } from "../registres/catalogue";
 import { horodatageIso, nouvelUuid } from "../commun/formats";
-import { ajouterJournal } from "./journal";
-import { IDENTIFIANT_PAQUET } from "../commun/appareil";
 import { fusionnerStructure, type Structure } from "../registres/structure";
+import { ajouterJournal } from "./journal";
+import { CLE_MARQUEURS, fusionner, marqueursStockes } from "./marqueurs";
+import { base, type Account, type Enregistrement, type LigneFormation } from "./schema";
 
-export const NOM_BASE = `kalixo_${IDENTIFIANT_PAQUET.replace(/[^A-Za-z0-9]/g, "_")}`;
-export const VERSION_BASE = 1;
-export const CLE_MARQUEURS = "tombstones_sync";
-export const MAX_MARQUEURS = 2000;
-
-/** One row of a module store: the field values plus the bookkeeping keys. */
-export interface Enregistrement {
-  [cle: string]: unknown;
-  id: string;
-  op_uuid: string;
-  version_enregistrement: number;
-  cree_le: string;
-  modifie_le: string;
-  est_formation: boolean;
-  est_exemple?: boolean;
-}
-
-/** Deletion marker, kept in `meta` "tombstones_sync" (at most the last 2000, oldest first). */
-export interface Tombstone {
-  table: string;
-  id: string;
-  deleted_at: string;
-  deleted_by: string;
-}
-
-export interface JournalEntry {
-  id: string;
-  horodatage: string;
-  utilisateur: string;
-  action: string;
-  cible: string;
-  details: string;
-  hash_precedent: string;
-  hash_courant: string;
-}
-
-export interface Account {
-  id: string;
-  identifiant: string;
-  nom_affiche: string;
-  nom_complet: string;
-  role: string;
-  sel_hex: string;
-  pin_hash_hex: string;
-  mot_de_passe_hash_hex?: string;
-  actif: boolean;
-  premier_acces?: boolean;
-  telephone_whatsapp?: string;
-  cree_le: string;
-}
-
-export interface LigneCleValeur {
-  cle: string;
-  valeur: unknown;
-}
-
-export interface LigneFormation {
-  [cle: string]: unknown;
-  id: string;
-}
+export {
+  BaseNidora,
+  NOM_BASE,
+  VERSION_BASE,
+  base,
+  enTransaction,
+  fermerBase,
+  indexModule,
+  schemaBase,
+  supprimerBase,
+  type Account,
+  type Enregistrement,
+  type JournalEntry,
+  type LigneCleValeur,
+  type LigneFormation,
+  type StoreFixe,
+  type Tombstone,
+} from "./schema";
+export { CLE_MARQUEURS, MAX_MARQUEURS, appliquerMarqueurs, fusionnerMarqueurs, lireMarqueurs } from "./marqueurs";
 
 export interface ResultatRestauration {
   tablesRestaurees: number;
   lignesRestaurees: number;
   structure?: Structure;
-}
-
-// ---------------------------------------------------------------- schema
-
-/** Index list of a module store: id, cree_le, est_exemple, est_formation, the first four columns; no empty or repeated names. */
-export function indexModule(module: ModuleDefinition): string[] {
-  const noms = ["id", "cree_le", "est_exemple", "est_formation", ...module.colonnes.slice(0, 4)];
-  const vus = new Set<string>();
-  return noms.filter((n) => {
-    if (!n || vus.has(n)) return false;
-    vus.add(n);
-    return true;
-  });
-}
-
-/** Every store of version 1 with its primary key first, then its indexes. */
-export function schemaBase(): { [store: string]: string } {
-  const schema: { [store: string]: string } = {
-    comptes: "id, identifiant, role, actif",
-    parametres: "cle",
-    journal: "id, horodatage, action, cible",
-    meta: "cle",
-    formation: "id, apprenant_id, module_id, etat",
-  };
-  for (const m of CATALOGUE) schema[m.table] = indexModule(m).join(", ");
-  return schema;
-}
-
-export class BaseNidora extends Dexie {
-  comptes!: Table<Account, string>;
-  parametres!: Table<LigneCleValeur, string>;
-  journal!: Table<JournalEntry, string>;
-  meta!: Table<LigneCleValeur, string>;
-  formation!: Table<LigneFormation, string>;
-
-  constructor() {
-    super(NOM_BASE);
-    this.version(VERSION_BASE).stores(schemaBase());
-  }
-
-  /** The store of a module, by its `table` name; an unknown name is refused. */
-  module(table: string): Table<Enregistrement, string> {
-    if (!TABLES_MODULES.includes(table)) throw new Error(`Table inconnue : ${table}`);
-    return this.table(table);
-  }
-}
-
-let instance: BaseNidora | null = null;
-
-/** The page's database, opened on first use and kept open. */
-export function base(): BaseNidora {
-  if (!instance) instance = new BaseNidora();
-  return instance;
-}
-
-/** Closes the database; the next call to base() opens it again. */
-export function fermerBase(): void {
-  instance?.close();
-  instance = null;
-}
-
-/** Closes and deletes the whole database (tests, full reset). */
-export async function supprimerBase(): Promise<void> {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
-}
-
-// ---------------------------------------------------------------- deletion markers
-
-function cleMarqueur(m: { table: unknown; id: unknown }): string {
-  return `${String(m.table)}|${String(m.id)}`;
-}
-
-/** A received marker as a proper object; anything that is not an object is dropped. */
-function normaliserMarqueur(brut: unknown): Tombstone | null {
-  if (!brut || typeof brut !== "object" || Array.isArray(brut)) return null;
-  const m = brut as { [cle: string]: unknown };
-  const texte = (v: unknown) => (v == null ? "" : String(v));
-  return { table: texte(m.table), id: texte(m.id), deleted_at: texte(m.deleted_at), deleted_by: texte(m.deleted_by) };
-}
-
-function marqueursValides(valeur: unknown): Tombstone[] {
-  if (!Array.isArray(valeur)) return [];
-  return valeur.map(normaliserMarqueur).filter((m): m is Tombstone => m !== null);
-}
-
-/** Sets every marker under its "{table}|{id}" key: existing keys keep their place, new ones go last; keeps the last 2000. */
-function fusionner(stockes: Tombstone[], recus: Tombstone[]): Tombstone[] {
-  const parCle = new Map<string, Tombstone>();
-  for (const m of stockes) parCle.set(cleMarqueur(m), m);
-  for (const m of recus) parCle.set(cleMarqueur(m), m);
-  return [...parCle.values()].slice(-MAX_MARQUEURS);
-}
-
-async function marqueursStockes(db: BaseNidora): Promise<Tombstone[]> {
-  return marqueursValides((await db.meta.get(CLE_MARQUEURS))?.valeur);
-}
-
-/** The stored marker list; empty when missing or not a list. */
-export async function lireMarqueurs(): Promise<Tombstone[]> {
-  return marqueursStockes(base());
-}
-
-/** Merges received markers into the stored list (the received value wins) and returns the stored list. */
-export async function fusionnerMarqueurs(marqueurs: readonly unknown[]): Promise<Tombstone[]> {
-  const db = base();
-  return db.transaction("rw", db.meta, async () => {
-    const liste = fusionner(await marqueursStockes(db), marqueursValides(marqueurs));
-    await db.meta.put({ cle: CLE_MARQUEURS, valeur: liste });
-    return liste;
-  });
-}
-
-/** Deletes the rows named by received markers (module stores only), merges all markers, journals when rows went. */
-export async function appliquerMarqueurs(marqueurs: readonly unknown[], utilisateur: string): Promise<number> {
-  if (!Array.isArray(marqueurs) || marqueurs.length === 0) return 0;
-  const db = base();
-  const applicables = marqueursValides(marqueurs).filter((m) => TABLES_MODULES.includes(m.table) && m.id !== "");
-  const stores = [...new Set(applicables.map((m) => m.table))].map((t) => db.module(t));
-  let supprimes = 0;
-  if (stores.length > 0) {
-    supprimes = await db.transaction("rw", stores, async () => {
-      let n = 0;
-      for (const m of applicables) {
-        const store = db.module(m.table);
-        if ((await store.get(m.id)) !== undefined) {
-          await store.delete(m.id);
-          n++;
-        }
-      }
-      return n;
-    });
-  }
-  await fusionnerMarqueurs(marqueurs);
-  if (supprimes > 0) await ajouterJournal(utilisateur, "SYNC_TOMBSTONES", "sync_locale", `nb=${supprimes}`);
-  return supprimes;
 }
 
 // ---------------------------------------------------------------- record write and grouped delete

@@ -12,10 +12,10 @@
 // random ids, and the later one could sort before its own predecessor and break the chain.
 
 import { sha256 } from "@noble/hashes/sha2.js";
-import { base, type JournalEntry } from "./db";
+import { base, type JournalEntry } from "./schema";
 import { enHex, horodatageIso, maintenantMs, nouvelUuid } from "../commun/formats";
 
-export type { JournalEntry } from "./db";
+export type { JournalEntry } from "./schema";
 
 export const HASH_ZERO = "0".repeat(64);
 

@@ -21,7 +21,8 @@ import { formaterMontant, maintenantMs } from "../commun/formats";
 import { permissions } from "../registres/roles";
 import { Icone } from "../commun/Icone";
 import { EVENEMENT_RETOUR_MODULE } from "../commun/retour";
-import type { ProprietesEcranModule, VueModule } from "./types";
+import type { VueModule } from "../shell/ecran";
+import type { ProprietesEcranModule } from "./types";
 import { enregistrerFichier, texteVersBase64 } from "../commun/enregistrer-fichier";
 import { FormulaireEnregistrement } from "../formulaire/FormulaireEnregistrement";
 import {

@@ -3,9 +3,7 @@ import type { ModuleDefinition } from "../registres/catalogue";
 import type { Role } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
-
-/** The workspace's own view of a module. */
-export type VueModule = "liste" | "formulaire" | "fiche";
+import type { VueModule } from "../shell/ecran";
 
 /** Properties of the module workspace (screen `module`). */
 export interface ProprietesEcranModule {

@@ -1,9 +1,10 @@
 // Example records, three per module, loaded on request ("ex-{moduleId}-{n}" rows).
 // They hold every field value except the computed ones, which are set when they are loaded.
 
-import type { Valeurs } from "./catalogue";
+/** Field values by field key (the catalogue's `Valeurs`). */
+type ValeursExemple = { [cle: string]: unknown };
 
-export const EXEMPLES: { readonly [moduleId: string]: readonly Valeurs[] } = {
+export const EXEMPLES: { readonly [moduleId: string]: readonly ValeursExemple[] } = {
   module1: [
     {
       code_vaccin: "VAC-NDR-001",

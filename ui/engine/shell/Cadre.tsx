@@ -6,7 +6,7 @@ import { APPLICATION, descripteur, type Ecran } from "../commun/constantes";
 import type { Disposition, Theme } from "./affichage";
 import { ecranAutorise, type Droits } from "./navigation";
 import { Icone } from "../commun/Icone";
-import type { VueModule } from "../espace/types";
+import type { VueModule } from "./ecran";
 
 export interface EtatCadre {
   disposition: Disposition;

@@ -1,0 +1,143 @@
+// The database schema and handle: the stores of version 1, the rows they hold, and the one helper
+// through which code outside this room runs several writes as one transaction.
+import { Dexie, type Table } from "dexie";
+import { CATALOGUE, TABLES_MODULES, type ModuleDefinition } from "../registres/catalogue";
+import { IDENTIFIANT_PAQUET } from "../commun/appareil";
+
+export const NOM_BASE = `kalixo_${IDENTIFIANT_PAQUET.replace(/[^A-Za-z0-9]/g, "_")}`;
+export const VERSION_BASE = 1;
+
+/** One row of a module store: the field values plus the bookkeeping keys. */
+export interface Enregistrement {
+  [cle: string]: unknown;
+  id: string;
+  op_uuid: string;
+  version_enregistrement: number;
+  cree_le: string;
+  modifie_le: string;
+  est_formation: boolean;
+  est_exemple?: boolean;
+}
+
+/** Deletion marker, kept in `meta` "tombstones_sync" (at most the last 2000, oldest first). */
+export interface Tombstone {
+  table: string;
+  id: string;
+  deleted_at: string;
+  deleted_by: string;
+}
+
+export interface JournalEntry {
+  id: string;
+  horodatage: string;
+  utilisateur: string;
+  action: string;
+  cible: string;
+  details: string;
+  hash_precedent: string;
+  hash_courant: string;
+}
+
+export interface Account {
+  id: string;
+  identifiant: string;
+  nom_affiche: string;
+  nom_complet: string;
+  role: string;
+  sel_hex: string;
+  pin_hash_hex: string;
+  mot_de_passe_hash_hex?: string;
+  actif: boolean;
+  premier_acces?: boolean;
+  telephone_whatsapp?: string;
+  cree_le: string;
+}
+
+export interface LigneCleValeur {
+  cle: string;
+  valeur: unknown;
+}
+
+export interface LigneFormation {
+  [cle: string]: unknown;
+  id: string;
+}
+
+// ---------------------------------------------------------------- schema
+
+/** Index list of a module store: id, cree_le, est_exemple, est_formation, the first four columns; no empty or repeated names. */
+export function indexModule(module: ModuleDefinition): string[] {
+  const noms = ["id", "cree_le", "est_exemple", "est_formation", ...module.colonnes.slice(0, 4)];
+  const vus = new Set<string>();
+  return noms.filter((n) => {
+    if (!n || vus.has(n)) return false;
+    vus.add(n);
+    return true;
+  });
+}
+
+/** Every store of version 1 with its primary key first, then its indexes. */
+export function schemaBase(): { [store: string]: string } {
+  const schema: { [store: string]: string } = {
+    comptes: "id, identifiant, role, actif",
+    parametres: "cle",
+    journal: "id, horodatage, action, cible",
+    meta: "cle",
+    formation: "id, apprenant_id, module_id, etat",
+  };
+  for (const m of CATALOGUE) schema[m.table] = indexModule(m).join(", ");
+  return schema;
+}
+
+export class BaseNidora extends Dexie {
+  comptes!: Table<Account, string>;
+  parametres!: Table<LigneCleValeur, string>;
+  journal!: Table<JournalEntry, string>;
+  meta!: Table<LigneCleValeur, string>;
+  formation!: Table<LigneFormation, string>;
+
+  constructor() {
+    super(NOM_BASE);
+    this.version(VERSION_BASE).stores(schemaBase());
+  }
+
+  /** The store of a module, by its `table` name; an unknown name is refused. */
+  module(table: string): Table<Enregistrement, string> {
+    if (!TABLES_MODULES.includes(table)) throw new Error(`Table inconnue : ${table}`);
+    return this.table(table);
+  }
+}
+
+let instance: BaseNidora | null = null;
+
+/** The page's database, opened on first use and kept open. */
+export function base(): BaseNidora {
+  if (!instance) instance = new BaseNidora();
+  return instance;
+}
+
+/** Closes the database; the next call to base() opens it again. */
+export function fermerBase(): void {
+  instance?.close();
+  instance = null;
+}
+
+/** Closes and deletes the whole database (tests, full reset). */
+export async function supprimerBase(): Promise<void> {
+  fermerBase();
+  await Dexie.delete(NOM_BASE);
+}
+
+/** Stores of the database other than the module stores. */
+export type StoreFixe = "comptes" | "parametres" | "journal" | "meta" | "formation";
+
+/**
+ * Runs `travail` in one read-write transaction over the named stores (fixed stores by name, module
+ * stores by their `table`): every write made inside, through the accessors of this room included,
+ * is kept or dropped together. Inside, await database operations only.
+ */
+export function enTransaction<T>(stores: readonly (StoreFixe | string)[], travail: () => Promise<T>): Promise<T> {
+  const db = base();
+  const tables = stores.map((nom) => (TABLES_MODULES.includes(nom) ? db.module(nom) : db.table(nom)));
+  return db.transaction("rw", tables, travail);
+}
