@@ -3,12 +3,15 @@ import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("./assets", import.meta.url));
+// The interface reads the product's name and version from the repository's produit.json.
+const produit = fileURLToPath(new URL("../produit.json", import.meta.url));
 
 export default defineConfig({
   root,
   publicDir: "public",
   base: "/",
   plugins: [react()],
+  server: { fs: { allow: [fileURLToPath(new URL(".", import.meta.url)), produit] } },
   build: {
     outDir: fileURLToPath(new URL("./dist", import.meta.url)),
     emptyOutDir: true,

@@ -222,15 +222,15 @@ describe("navigation, roles and themes", () => {
     await page.evaluate(() => window.dispatchEvent(new Event("kalixo-back")));
     expect(await accueil(page).count()).toBe(1);
 
-    // A date field's open calendar takes the step before the menu does.
-    await page.getByRole("button", { name: "Menu principal" }).click();
-    await page.evaluate(() => {
-      const popover = document.createElement("div");
-      popover.setAttribute("data-calendrier-ouvert", "");
-      document.body.append(popover);
-      window.addEventListener("kalixo-back-cal", () => popover.remove(), { once: true });
-      window.dispatchEvent(new Event("kalixo-back"));
-    });
+    // A date field's open calendar takes the step before the menu does: the calendar is opened on
+    // a new record, then the menu over it (a plain click, which leaves the calendar open).
+    await barreLaterale(page).getByRole("button", { name: "Vaccins PEV" }).click();
+    await page.getByRole("button", { name: "Ajouter Vaccination" }).click();
+    await page.getByRole("button", { name: /^Ouvrir le calendrier pour/ }).first().click();
+    await page.locator("[data-calendrier-ouvert]").waitFor();
+    await page.evaluate(() => document.querySelector<HTMLButtonElement>('button[aria-label="Menu principal"]')!.click());
+    await menu.waitFor();
+    await page.evaluate(() => window.dispatchEvent(new Event("kalixo-back")));
     expect(await page.locator("[data-calendrier-ouvert]").count()).toBe(0);
     expect(await menu.count()).toBe(1);
     await contexte.close();

@@ -1,5 +1,17 @@
 // The activity watch: a key or pointer press resets the last-activity time; a check every 15 s
-// and the return from the background compare elapsed time with the limit.
+// and the return from the background compare elapsed time with the limit. Also the limits and the
+// lock reasons shown by the lock screen.
+
+export const RAISON_DEMARRAGE = "Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.";
+export const RAISON_MANUELLE = "Session verrouillée manuellement.";
+export const RAISON_INACTIVITE = "Verrouillage automatique après 15 minutes d'inactivité.";
+export const RAISON_ARRIERE_PLAN = "Verrouillage automatique après 15 minutes en arrière-plan.";
+
+/** Owner's device: lock after this long without a key or pointer press, or this long hidden. */
+export const LIMITE_INACTIVITE_MS = 900_000;
+/** Collaborator page: sign out after this long. */
+export const LIMITE_INACTIVITE_COLLABORATEUR_MS = 300_000;
+export const PERIODE_VEILLE_MS = 15_000;
 
 export type Verdict = "rien" | "inactivite" | "arriere-plan";
 

@@ -10,7 +10,8 @@ export interface ProprietesAccueil {
   nomComplet: string;
   role: Role;
   telephone: boolean;
-  comptes: { readonly [moduleId: string]: number };
+  /** Records per module id. */
+  enregistrementsParModule: { readonly [moduleId: string]: number };
   estSecondaire: boolean;
   enLigne: boolean;
   peutEcrire: boolean;
@@ -25,7 +26,7 @@ export function Accueil(p: ProprietesAccueil) {
   const [message, setMessage] = useState("");
   const pays = paysParCode(p.structure.paysCode);
   const role = libelleRole(p.role);
-  const total = CATALOGUE.reduce((s, m) => s + (p.comptes[m.id] ?? 0), 0);
+  const total = CATALOGUE.reduce((s, m) => s + (p.enregistrementsParModule[m.id] ?? 0), 0);
   const exemples = total === 0 && !p.estSecondaire && p.peutEcrire;
 
   async function charger() {
@@ -112,7 +113,7 @@ export function Accueil(p: ProprietesAccueil) {
               </span>
               <span className="acces-nom">{p.telephone ? nomCourtModule(m) : m.nom}</span>
               <span className="badge-compte">
-                {p.comptes[m.id] ?? 0}
+                {p.enregistrementsParModule[m.id] ?? 0}
               </span>
             </button>
           ))}

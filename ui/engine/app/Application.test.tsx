@@ -1,50 +1,40 @@
 // @vitest-environment jsdom
 // The shell's start-up decision and its navigation guard, with a stand-in workspace that can
-// report a changed form and consume back steps the way the real one does.
+// report a changed form and take back steps the way the real one does.
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ProprietesEcrans } from "./ecrans";
-import type { Ecran } from "../commun/constantes";
+import { ETAPES_RETOUR, useRetour } from "../commun/retour";
+import type { ContexteEcran } from "../shell/ecran";
+import { ECRANS } from "./ecrans";
 
-vi.mock("./ecrans", async (original) => {
-  const vrai = await original<typeof import("./ecrans")>();
-  function EspaceFactice({ module: p }: { module: ProprietesEcrans["module"] }) {
-    const [formulaire, setFormulaire] = useState(false);
-    useEffect(() => {
-      const surRetour = (e: Event) => {
-        if (!formulaire) return;
-        e.preventDefault();
-        setFormulaire(false);
-        p.onVueChange("liste");
-        p.onDirtyChange(false);
-      };
-      window.addEventListener("kalixo-back-module", surRetour);
-      return () => window.removeEventListener("kalixo-back-module", surRetour);
-    }, [formulaire, p]);
-    return (
-      <div>
-        <h1>{p.config.nom}</h1>
-        <p>{formulaire ? "vue formulaire" : "vue liste"}</p>
-        <button
-          type="button"
-          onClick={() => {
-            setFormulaire(true);
-            p.onVueChange("formulaire");
-            p.onDirtyChange(true);
-          }}
-        >
-          Saisir
-        </button>
-      </div>
-    );
-  }
-  return {
-    ...vrai,
-    rendreEcran: (ecran: Ecran, p: ProprietesEcrans) =>
-      ecran === "module" ? <EspaceFactice key={p.module.config.id} module={p.module} /> : vrai.rendreEcran(ecran, p),
-  };
-});
+function EspaceFactice(p: ContexteEcran) {
+  const [formulaire, setFormulaire] = useState(false);
+  useRetour(ETAPES_RETOUR.espace, formulaire, () => {
+    setFormulaire(false);
+    p.signalerVueModule("liste");
+    p.signalerFormulaireModifie(false);
+  });
+  return (
+    <div>
+      <h1>{p.module.nom}</h1>
+      <p>{formulaire ? "vue formulaire" : "vue liste"}</p>
+      <button
+        type="button"
+        onClick={() => {
+          setFormulaire(true);
+          p.signalerVueModule("formulaire");
+          p.signalerFormulaireModifie(true);
+        }}
+      >
+        Saisir
+      </button>
+    </div>
+  );
+}
+
+/** The registry with the stand-in in place of the workspace. */
+const ECRANS_ESSAI = ECRANS.map((e) => (e.ecran === "module" ? { ...e, Composant: (p: ContexteEcran) => <EspaceFactice key={p.module.id} {...p} /> } : e));
 
 import { Application } from "./Application";
 import { ecrireCompte, ecrireStructure, supprimerBase, type Account } from "../donnees/db";
@@ -84,7 +74,7 @@ describe("start-up decision", () => {
     for (const c of comptes) await ecrireCompte(c);
     await ecrireStructure({ ...structureParDefaut(), nomOrganisme: "Crèche Soleil" });
     if (session) sessionStorage.setItem("kalixo-session-uid", session);
-    render(<Application />);
+    render(<Application ecrans={ECRANS_ESSAI} />);
     expect(screen.getByText("Chargement de KALIXO Nidora Pro...")).toBeTruthy();
     await screen.findByRole("heading", { name: titre, level: 1 });
     if (titre.startsWith("Déverrouillage")) {
@@ -111,7 +101,7 @@ describe("collaborator page", () => {
         : new Response(JSON.stringify(reponse), { headers: { "content-type": "application/json" } }),
     );
     vi.stubGlobal("fetch", charger);
-    render(<Application />);
+    render(<Application ecrans={ECRANS_ESSAI} />);
     await screen.findByRole("heading", { name: titre, level: 1 });
     expect(charger).toHaveBeenCalledWith("/api/wifi/info", expect.anything());
   });
@@ -133,7 +123,7 @@ describe("navigation guard and back request", () => {
   const retour = () => act(() => void window.dispatchEvent(new Event("kalixo-back")));
 
   it("holds navigation away from a changed form until the user decides", async () => {
-    render(<Application />);
+    render(<Application ecrans={ECRANS_ESSAI} />);
     await screen.findByRole("heading", { name: /Tableau de bord/ });
     fireEvent.click(lateral(module2));
     await screen.findByRole("heading", { name: module2 });
@@ -163,7 +153,7 @@ describe("navigation guard and back request", () => {
   });
 
   it("opening the module already shown, past the guard, brings back its list", async () => {
-    render(<Application />);
+    render(<Application ecrans={ECRANS_ESSAI} />);
     await screen.findByRole("heading", { name: /Tableau de bord/ });
     fireEvent.click(lateral(module2));
     await screen.findByRole("heading", { name: module2 });
@@ -177,7 +167,7 @@ describe("navigation guard and back request", () => {
   });
 
   it("lets the workspace take a back step before the stack does", async () => {
-    render(<Application />);
+    render(<Application ecrans={ECRANS_ESSAI} />);
     await screen.findByRole("heading", { name: /Tableau de bord/ });
     fireEvent.click(lateral(module2));
     await screen.findByRole("heading", { name: module2 });
@@ -195,7 +185,7 @@ describe("navigation guard and back request", () => {
 
   it("draws no administrative entry that an operator may not use", async () => {
     await ecrireCompte({ ...compte("a1", "awa", "operateur") });
-    render(<Application />);
+    render(<Application ecrans={ECRANS_ESSAI} />);
     await screen.findByRole("heading", { name: /Tableau de bord/ });
     const nav = screen.getByRole("navigation", { name: "Navigation principale" });
     expect([...nav.querySelectorAll("button")].map((b) => b.textContent)).toEqual([

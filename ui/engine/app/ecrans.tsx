@@ -1,43 +1,48 @@
-// Which component draws each screen, and what it receives. One place to swap a screen in.
-import type { ReactNode } from "react";
-import { descripteur, type Ecran } from "../commun/constantes";
-import { Accueil, type ProprietesAccueil } from "../accueil/Accueil";
-import { EcranJournal } from "../journal/EcranJournal";
-import type { ProprietesEcranModule } from "../espace/types";
-import { EspaceModule } from "../espace/EspaceModule";
+// The screen registry: every screen of the application, in menu order. A feature folder exports its
+// entry (see shell/ecran.ts); adding a screen is that file and one line here.
+import { ecranAccueil } from "../accueil/ecran";
+import { ecranModule } from "../espace/ecran";
+import { ecranJournal } from "../journal/ecran";
+import { ECRAN_SECONDAIRE, type EntreeEcran } from "../shell/ecran";
+import { enPreparation } from "../shell/EcranEnPreparation";
 
-export interface ProprietesEcrans {
-  accueil: ProprietesAccueil;
-  module: ProprietesEcranModule;
-}
-
-/** Heading of a screen whose content comes later. */
-export function EcranEnPreparation({ ecran }: { ecran: Ecran }) {
-  return (
-    <div className="ecran-attente">
-      <h1 className="ecran-titre">{descripteur(ecran).titreDefaut}</h1>
-    </div>
-  );
-}
-
-/** Stand-in for the module workspace: it receives exactly what the workspace will. */
-export function EcranModuleProvisoire({ config }: ProprietesEcranModule) {
-  return (
-    <div className="ecran-attente">
-      <h1 className="ecran-titre">{config.nom}</h1>
-    </div>
-  );
-}
-
-export function rendreEcran(ecran: Ecran, p: ProprietesEcrans): ReactNode {
-  switch (ecran) {
-    case "accueil":
-      return <Accueil {...p.accueil} />;
-    case "module":
-      return <EspaceModule key={p.module.config.id} {...p.module} />;
-    case "journal":
-      return <EcranJournal />;
-    default:
-      return <EcranEnPreparation ecran={ecran} />;
-  }
-}
+export const ECRANS: readonly EntreeEcran[] = [
+  ecranAccueil,
+  ecranModule,
+  enPreparation({
+    ecran: "parametres",
+    titreDefaut: "Paramètres",
+    ...ECRAN_SECONDAIRE,
+    permission: "peutGererParametres",
+    proprietaireSeulement: true,
+    menu: { icone: "parametres", menuPrincipal: "Paramètres", menuPlus: "Paramètres", entete: "Paramètres" },
+  }),
+  enPreparation({
+    ecran: "equipe",
+    titreDefaut: "Équipe & Wi-Fi local",
+    ...ECRAN_SECONDAIRE,
+    permission: "peutGererEquipe",
+    proprietaireSeulement: true,
+    menu: { icone: "equipe", menuPrincipal: "Équipe & Wi-Fi", menuPlus: "Équipe & Wi-Fi", barreLaterale: "Équipe" },
+    chargerALOuverture: (shell) => void shell.rechargerComptes(),
+  }),
+  ecranJournal,
+  enPreparation({
+    ecran: "formation",
+    titreDefaut: "Formation hors ligne",
+    ...ECRAN_SECONDAIRE,
+    menu: { icone: "formation", menuPrincipal: "Formation", menuPlus: "Formation", barreLaterale: "Formation" },
+  }),
+  enPreparation({
+    ecran: "aide",
+    titreDefaut: "Aide interactive",
+    ...ECRAN_SECONDAIRE,
+    menu: { icone: "aide", menuPrincipal: "Aide interactive", menuPlus: "Aide", barreLaterale: "Aide" },
+  }),
+  enPreparation({
+    ecran: "apropos",
+    titreDefaut: "À propos",
+    ...ECRAN_SECONDAIRE,
+    menu: { icone: "info", menuPrincipal: "À propos", menuPlus: "À propos", barreLaterale: "À propos" },
+  }),
+];

@@ -1,27 +1,22 @@
-// The question asked before leaving a module form with unsaved changes.
-import { useEffect, useRef } from "react";
+// The one modal dialog of the interface: a backdrop, a titled box and its row of actions.
+import type { ReactNode } from "react";
 
-export function ModaleGarde({ onContinuer, onQuitter }: { onContinuer: () => void; onQuitter: () => void }) {
-  const primaire = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
-    primaire.current?.focus();
-  }, []);
+export interface ProprietesModale {
+  /** Accessible name of the dialog. */
+  nom: string;
+  titre: string;
+  children: ReactNode;
+  /** The buttons, in the order drawn; give one of them autoFocus. */
+  actions: ReactNode;
+}
+
+export function Modale({ nom, titre, children, actions }: ProprietesModale) {
   return (
     <div className="modale-fond">
-      <div className="modale" role="dialog" aria-modal="true" aria-label="Quitter le formulaire en cours">
-        <h2 className="modale-titre">Modifications non enregistrées</h2>
-        <p>
-          Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce formulaire ou quitter sans
-          enregistrer ?
-        </p>
-        <div className="modale-actions">
-          <button type="button" className="bouton destructif" onClick={onQuitter}>
-            Quitter sans enregistrer
-          </button>
-          <button ref={primaire} type="button" className="bouton primaire" onClick={onContinuer}>
-            Continuer la saisie
-          </button>
-        </div>
+      <div className="modale" role="dialog" aria-modal="true" aria-label={nom}>
+        <h2 className="modale-titre">{titre}</h2>
+        {children}
+        <div className="modale-actions">{actions}</div>
       </div>
     </div>
   );

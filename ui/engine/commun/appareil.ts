@@ -1,11 +1,12 @@
 // The device short identifier: "NDR-" + the first 8 hex digits, upper case, of
-// SHA-256("{source}|com.kalixo.nidora"). The source is the host's machine identifier when it
+// SHA-256("{source}|{package identifier}"). The source is the host's machine identifier when it
 // gives one, else "APP-{uuid}" generated once and kept in local storage "kalixo-device-id".
 
 import { sha256 } from "@noble/hashes/sha2.js";
 import { enHex, nouvelUuid } from "./formats";
+import { PRODUIT } from "./produit";
 
-export const IDENTIFIANT_PAQUET = "com.kalixo.nidora";
+export const IDENTIFIANT_PAQUET = PRODUIT.identifiant;
 export const CLE_SOURCE_APPAREIL = "kalixo-device-id";
 
 /** "NDR-XXXXXXXX" for a given source text. */

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CATALOGUE } from "../registres/catalogue";
 import { base, ecrireEnregistrement, listerTable, supprimerBase } from "../donnees/db";
@@ -9,10 +10,12 @@ import type { DemandeMutation, ResultatMutation } from "../donnees/mutations";
 import type { ProprietesEcranModule } from "./types";
 import { oublierEtatsListes } from "./espace-logique";
 import { EspaceModule } from "./EspaceModule";
+import { FournisseurRetour, PileRetour } from "../commun/retour";
 
 const module1 = CATALOGUE[0];
 
 beforeEach(async () => {
+  pile = new PileRetour();
   await supprimerBase();
   localStorage.clear();
   oublierEtatsListes();
@@ -50,9 +53,13 @@ async function remplirVaccination() {
   saisir("montant_verse", "2000");
 }
 
+// The page's back handlers; the workspace registers its own among them.
+let pile = new PileRetour();
+const avecPile = ({ children }: { children: ReactNode }) => <FournisseurRetour pile={pile}>{children}</FournisseurRetour>;
+
 function retour(): boolean {
-  // true when the workspace left the event to the shell
-  return window.dispatchEvent(new Event("kalixo-back-module", { cancelable: true }));
+  // true when the workspace left the step to the shell
+  return !pile.retour();
 }
 
 describe("record form in the workspace", () => {
@@ -145,7 +152,7 @@ describe("back step and modals", () => {
     await ecrireEnregistrement(module1.table, { code_vaccin: "VAC-1", statut: "Programmé — À venir" }, "awa");
     await ecrireEnregistrement(module1.table, { code_vaccin: "VAC-2", statut: "Administré & Validé" }, "awa");
     const p = proprietes();
-    render(<EspaceModule {...p} />);
+    render(<EspaceModule {...p} />, { wrapper: avecPile });
     fireEvent.click(await screen.findByRole("checkbox", { name: "Sélectionner VAC-1" }));
     fireEvent.click(screen.getByRole("button", { name: "Supprimer (1)" }));
     expect(screen.getByRole("dialog", { name: "Confirmer la suppression" }).textContent).toContain("1 élément(s) sélectionné(s)");

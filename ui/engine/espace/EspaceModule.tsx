@@ -20,7 +20,7 @@ import {
 import { formaterMontant, maintenantMs } from "../commun/formats";
 import { permissions } from "../registres/roles";
 import { Icone } from "../commun/Icone";
-import { EVENEMENT_RETOUR_MODULE } from "../commun/retour";
+import { ETAPES_RETOUR, useRetour } from "../commun/retour";
 import type { VueModule } from "../shell/ecran";
 import type { ProprietesEcranModule } from "./types";
 import { enregistrerFichier, texteVersBase64 } from "../commun/enregistrer-fichier";
@@ -404,21 +404,15 @@ export function EspaceModule(props: ProprietesEcranModule) {
 
   // ------------------------------------------------------------ back step
 
-  const derniers = useRef({ question, tiroir, confirmation, vue, quitter });
-  derniers.current = { question, tiroir, confirmation, vue, quitter };
-  useEffect(() => {
-    const etape = (e: Event) => {
-      const d = derniers.current;
-      if (d.question) setQuestion(false);
-      else if (d.tiroir) setTiroir(false);
-      else if (d.confirmation) setConfirmation(null);
-      else if (d.vue !== "liste") d.quitter(false);
-      else return;
-      e.preventDefault();
-    };
-    window.addEventListener(EVENEMENT_RETOUR_MODULE, etape);
-    return () => window.removeEventListener(EVENEMENT_RETOUR_MODULE, etape);
-  }, []);
+  // The innermost open thing first: the question, the tools drawer, the delete confirmation, then
+  // the form or sheet back to the list. On the list with nothing open the step goes on.
+  useRetour(ETAPES_RETOUR.espace, question || tiroir || confirmation !== null || vue !== "liste", () => {
+    if (question) setQuestion(false);
+    else if (tiroir) setTiroir(false);
+    else if (confirmation) setConfirmation(null);
+    else if (vue !== "liste") quitter(false);
+    else return false;
+  });
 
   // ------------------------------------------------------------ selection
 

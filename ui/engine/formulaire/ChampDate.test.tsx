@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen, within } from "@testing-library/rea
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { dateDuJour, definirHorloge } from "../commun/formats";
+import { FournisseurRetour } from "../commun/retour";
 import { ChampDate } from "./ChampDate";
 
 afterEach(() => {
@@ -13,16 +14,18 @@ afterEach(() => {
 function Banc({ initiale, onChange }: { initiale: string; onChange: (t: string) => void }) {
   const [valeur, setValeur] = useState(initiale);
   return (
-    <ChampDate
-      id="date_rappel"
-      libelle="Prochain rappel"
-      valeur={valeur}
-      obligatoire
-      onChange={(t) => {
-        setValeur(t);
-        onChange(t);
-      }}
-    />
+    <FournisseurRetour>
+      <ChampDate
+        id="date_rappel"
+        libelle="Prochain rappel"
+        valeur={valeur}
+        obligatoire
+        onChange={(t) => {
+          setValeur(t);
+          onChange(t);
+        }}
+      />
+    </FournisseurRetour>
   );
 }
 
@@ -98,7 +101,7 @@ describe("date entry", () => {
     expect(calendrier()).toBeNull();
 
     ouvrirCalendrier();
-    fireEvent(window, new Event("kalixo-back-cal"));
+    fireEvent(window, new Event("kalixo-back"));
     expect(calendrier()).toBeNull();
 
     ouvrirCalendrier();

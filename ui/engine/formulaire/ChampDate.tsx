@@ -18,7 +18,7 @@ import {
   verifierDateEnSortie,
   verifierDatePartielle,
 } from "./saisie-date";
-import { ATTRIBUT_CALENDRIER_OUVERT, EVENEMENT_RETOUR_CALENDRIER } from "../commun/retour";
+import { ETAPES_RETOUR, useRetour } from "../commun/retour";
 import { Icone } from "../commun/Icone";
 
 export interface ProprietesChampDate {
@@ -68,14 +68,15 @@ export function ChampDate(p: ProprietesChampDate) {
     window.addEventListener("mousedown", dehors);
     window.addEventListener("touchstart", dehors);
     window.addEventListener("keydown", echap, true);
-    window.addEventListener(EVENEMENT_RETOUR_CALENDRIER, fermer);
     return () => {
       window.removeEventListener("keydown", echap, true);
       window.removeEventListener("mousedown", dehors);
       window.removeEventListener("touchstart", dehors);
-      window.removeEventListener(EVENEMENT_RETOUR_CALENDRIER, fermer);
     };
   }, [ouvert]);
+
+  // An open popover takes the first step of a back request, and only closes.
+  useRetour(ETAPES_RETOUR.calendrier, ouvert, fermer);
 
   const definir = (texte: string, verifierComplet: boolean) => {
     if (verifierComplet) {
@@ -109,7 +110,7 @@ export function ChampDate(p: ProprietesChampDate) {
       className={`champ champ-date profil-${p.profilLargeur ?? "modere"} mob-${p.mobCol ?? "full"}${affichee ? " en-erreur" : ""}`}
       style={style}
       data-ligne={p.ligneIndex}
-      {...{ [ATTRIBUT_CALENDRIER_OUVERT]: ouvert ? "true" : undefined }}
+      data-calendrier-ouvert={ouvert ? "true" : undefined}
     >
       <label className="champ-libelle" htmlFor={idBoite} title={`${libelle} — Renseigner : ${court.toLowerCase()}`}>
         {court}

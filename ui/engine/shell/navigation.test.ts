@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { depiler, ecranAutorise, empiler, TAILLE_PILE, type Emplacement } from "./navigation";
-import { permissions } from "../registres/roles";
-import type { Ecran } from "../commun/constantes";
+import { depiler, empiler, TAILLE_PILE, type Emplacement } from "./navigation";
+
+type Ecran = string;
 
 describe("empiler", () => {
   it("keeps only the last 40 locations after 41 different moves", () => {
@@ -42,21 +42,5 @@ describe("depiler", () => {
     const r = depiler(pile, ecran);
     expect(r.precedent).toEqual(precedent);
     expect(r.pile).toEqual(reste);
-  });
-});
-
-describe("ecranAutorise", () => {
-  const ecrans: Ecran[] = ["equipe", "journal", "parametres", "accueil", "module", "formation", "aide", "apropos"];
-  const communs: Ecran[] = ["accueil", "module", "formation", "aide", "apropos"];
-  it.each<[string, unknown, boolean, Ecran[]]>([
-    ["owner", "proprietaire", false, ecrans],
-    ["manager: audit, no team, no settings", "gestionnaire", false, ["journal", ...communs]],
-    ["operator", "operateur", false, communs],
-    ["reader", "lecteur", false, communs],
-    ["unknown role counts as reader", "administrateur", false, communs],
-    ["owner role on a collaborator page", "proprietaire", true, communs],
-    ["manager on a collaborator page", "gestionnaire", true, communs],
-  ])("%s", (_n, role, secondaire, permis) => {
-    expect(ecrans.filter((e) => ecranAutorise(e, permissions(role), secondaire))).toEqual(permis);
   });
 });

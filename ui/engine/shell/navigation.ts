@@ -1,8 +1,8 @@
-// Navigation stack and screen rights: plain functions over plain data.
-import type { Ecran } from "../commun/constantes";
+// The navigation stack: plain functions over plain data.
+import { ECRAN_ACCUEIL } from "./ecran";
 
 export interface Emplacement {
-  ecran: Ecran;
+  ecran: string;
   moduleId?: string;
 }
 
@@ -22,25 +22,9 @@ export function empiler(pile: readonly Emplacement[], actuel: Emplacement, cible
 /** Where "back" leads and the stack after it; `precedent` is null when there is nowhere to go. */
 export function depiler(
   pile: readonly Emplacement[],
-  ecranActuel: Ecran,
+  ecranActuel: string,
 ): { precedent: Emplacement | null; pile: Emplacement[] } {
   if (pile.length > 0) return { precedent: { ...pile[pile.length - 1] }, pile: pile.slice(0, -1) };
-  if (ecranActuel !== "accueil") return { precedent: { ecran: "accueil" }, pile: [] };
+  if (ecranActuel !== ECRAN_ACCUEIL) return { precedent: { ecran: ECRAN_ACCUEIL }, pile: [] };
   return { precedent: null, pile: [] };
-}
-
-export interface Droits {
-  peutEcrire: boolean;
-  peutSupprimer: boolean;
-  peutGererEquipe: boolean;
-  peutGererParametres: boolean;
-  peutVoirAudit: boolean;
-}
-
-/** Whether a screen may be opened (and its menu entries drawn) with these rights. */
-export function ecranAutorise(ecran: Ecran, droits: Droits, estSecondaire: boolean): boolean {
-  if (ecran === "equipe") return droits.peutGererEquipe && !estSecondaire;
-  if (ecran === "journal") return droits.peutVoirAudit && !estSecondaire;
-  if (ecran === "parametres") return droits.peutGererParametres && !estSecondaire;
-  return true;
 }

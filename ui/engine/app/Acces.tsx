@@ -1,0 +1,68 @@
+// What the page shows before a session is open: loading, a failed start, the join page, the
+// first-start wizard and the lock screen, each in the reduced frame.
+import type { ReactNode } from "react";
+import { AssistantDemarrage } from "../../access/connexion/AssistantDemarrage";
+import { EcranVerrouillage } from "../../access/connexion/EcranVerrouillage";
+import { APPLICATION } from "../commun/constantes";
+import type { Account } from "../donnees/db";
+import type { Structure } from "../registres/structure";
+import type { Disposition } from "../shell/affichage";
+import { EnteteReduite } from "../shell/Cadre";
+import type { Session } from "./useSession";
+
+function CadreReduit({ disposition, children }: { disposition: Disposition; children: ReactNode }) {
+  return (
+    <div className="cadre cadre-reduit">
+      <EnteteReduite disposition={disposition} />
+      <main className="cadre-principal">{children}</main>
+    </div>
+  );
+}
+
+export interface ProprietesAcces {
+  session: Session;
+  disposition: Disposition;
+  onTerminer: (identifiant: string, pin: string, structure: Structure) => Promise<void>;
+  onConnecte: (compte: Account) => void;
+}
+
+/** The view for a page without an open session, or null once the full frame is due. */
+export function vueAcces({ session, disposition, onTerminer, onConnecte }: ProprietesAcces): ReactNode | null {
+  if (!session.demarre) {
+    return session.erreurDemarrage ? (
+      <div className="ecran-acces">
+        <p className="erreur-formulaire" role="alert">
+          {session.erreurDemarrage}
+        </p>
+      </div>
+    ) : (
+      <p className="chargement-initial">Chargement de {APPLICATION.nom}...</p>
+    );
+  }
+  if (session.estSecondaire && !session.compte) {
+    return (
+      <CadreReduit disposition={disposition}>
+        <div className="ecran-acces">
+          <div className="carte carte-acces">
+            <h1>Rejoindre l'équipe</h1>
+          </div>
+        </div>
+      </CadreReduit>
+    );
+  }
+  if (!session.compte) {
+    return (
+      <CadreReduit disposition={disposition}>
+        <AssistantDemarrage onTerminer={onTerminer} />
+      </CadreReduit>
+    );
+  }
+  if (session.verrouille) {
+    return (
+      <CadreReduit disposition={disposition}>
+        <EcranVerrouillage comptes={session.comptes} raisonVerrouillage={session.raison} onConnecte={onConnecte} />
+      </CadreReduit>
+    );
+  }
+  return null;
+}
