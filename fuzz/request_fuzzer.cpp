@@ -1,5 +1,9 @@
-// Fuzz target: the request reader and the router, fed raw bytes as they would arrive on a
-// connection. A signed-in session with the token "tok" lets inputs reach the protected routes.
+// Fuzz target: the request reader and the router, fed raw bytes as a connection delivers them:
+// the input is cut into pieces of arbitrary sizes (chosen from the input itself, so every input
+// replays the same way) and read through `receive_request`, the loop the server runs on its
+// sockets. The same bytes read at once must give the same request. A signed-in session with the
+// token "tok" lets inputs reach the protected routes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -7,6 +11,7 @@
 #include "lan_server/exchange.hpp"
 #include "lan_server/http_request.hpp"
 #include "lan_server/http_response.hpp"
+#include "lan_server/limits.hpp"
 #include "lan_server/router.hpp"
 #include "lan_server/wifi_state.hpp"
 
@@ -35,6 +40,35 @@ WifiState make_base_state() {
   return st;
 }
 
+/// Pieces of the input as a socket could deliver them: mostly small (down to one byte, so the end
+/// of the head falls across pieces), sometimes up to a whole read chunk.
+class Pieces {
+ public:
+  explicit Pieces(std::string_view bytes) : bytes_(bytes), state_(0xcbf29ce484222325u) {
+    for (const char c : bytes) state_ = (state_ ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  }
+  std::string_view next() {
+    if (bytes_.empty()) return {};
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    const std::size_t limit = (state_ >> 60) == 0 ? limits::kReadChunk : 16;
+    const std::size_t n = std::min<std::size_t>(bytes_.size(), 1 + (state_ >> 8) % limit);
+    const std::string_view piece = bytes_.substr(0, n);
+    bytes_.remove_prefix(n);
+    return piece;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::uint64_t state_;
+};
+
+bool same_request(const Request& a, const Request& b) {
+  return a.method == b.method && a.path == b.path && a.query == b.query && a.bearer_token == b.bearer_token &&
+         a.content_length == b.content_length && a.body == b.body;
+}
+
 const kalixo::AssetLookup kAssets = [](std::string_view path) -> std::optional<kalixo::Asset> {
   if (path == "app.js") return kalixo::Asset{"js", "application/javascript; charset=utf-8"};
   return kalixo::Asset{"<html><head></head></html>", "text/html; charset=utf-8"};
@@ -55,11 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rt.state = base;
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  read_head(bytes);
+  Pieces pieces(bytes);
+  const ReadOutcome out = receive_request([&pieces] { return pieces.next(); });
+  const ReadOutcome whole = read_request(bytes, true);
   const ReadOutcome partial = read_request(bytes, false);
-  const ReadOutcome out = read_request(bytes, true);
-  if (partial.status == ReadStatus::Complete && out.status != ReadStatus::Complete) std::abort();
+  if (partial.status == ReadStatus::Complete && whole.status != ReadStatus::Complete) std::abort();
+  // Cut or whole, the same request. Only an input longer than the head limit may differ: a head
+  // still unended past the limit is refused, although it ends in the whole input.
+  if (size <= limits::kMaxHeadBytes && out.status != whole.status) std::abort();
   if (out.status != ReadStatus::Complete) return 0;
+  if (whole.status != ReadStatus::Complete || !same_request(out.request, whole.request)) std::abort();
 
   const Request& req = out.request;
   if (req.body.size() > req.content_length) std::abort();

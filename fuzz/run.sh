@@ -17,16 +17,15 @@ fi
 
 sources=(
   "$root/fuzz/request_fuzzer.cpp"
-  "$root"/lan_server/{text_util,http_request,http_response,wifi_state,state_file,sessions,exchange,router}.cpp
-  "$root/host/core/sanitize.cpp"
-  "$root/host/platform/linux/folders.cpp"
+  "$root"/lan_server/{text_util,http_request,http_response,wifi_state,session_record,state_file,sessions,exchange,router}.cpp
+  "$root"/common/{sanitize,platform/linux/folders,platform/linux/io}.cpp
 )
 binary="$out/request_fuzzer"
-newest_source=$(ls -t "${sources[@]}" "$root"/lan_server/*.hpp "$0" | head -n 1)
+newest_source=$(ls -t "${sources[@]}" "$root"/lan_server/*.hpp "$root"/common/*.hpp "$root"/common/platform/*.hpp "$0" | head -n 1)
 if [ ! -x "$binary" ] || [ "$newest_source" -nt "$binary" ]; then
   echo "fuzz: building $binary"
   "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root" -I"$root/host" "${sources[@]}" -o "$binary" -lpthread
+    -I"$root" "${sources[@]}" -o "$binary" -lpthread
 fi
 
 # Work on a copy of the seeds so runs do not grow the committed corpus.

@@ -1,8 +1,11 @@
 #include "exchange.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "limits.hpp"
+#include "session_record.hpp"
 #include "sessions.hpp"
 #include "state_file.hpp"
 #include "text_util.hpp"
@@ -108,7 +111,7 @@ void apply_snapshot(WifiState& st, const Json& snapshot) {
       st.comptes = *it;
       for (auto& s : st.sessions) {
         if (!s.is_object()) continue;
-        const std::string compte_id = text_at(s, "compte_id");
+        const std::string compte_id = session_account_id(s);
         bool live = false;
         for (const auto& a : st.comptes) {
           if (a.is_object() && !compte_id.empty() && has_id(a, compte_id)) {
@@ -116,7 +119,7 @@ void apply_snapshot(WifiState& st, const Json& snapshot) {
             break;
           }
         }
-        if (!live) s["revoquee"] = true;
+        if (!live) revoke_session(s);
       }
     }
     if (const auto it = snapshot.find("invitations"); it != snapshot.end() && it->is_array() && !st.invitations_modifiees) {
@@ -133,13 +136,10 @@ void apply_snapshot(WifiState& st, const Json& snapshot) {
   st.revision = saturating_next(st.revision);
 }
 
-Response handle_snapshot_read(WifiRuntime& rt, const Request& req) {
-  std::lock_guard guard(rt.lock);
-  WifiState& st = rt.state;
-  SessionCheck check = check_session(st, req.bearer_token, rt.now_ms());
-  if (!check.account) return check.refusal;
+Response handle_snapshot_read(const SignedIn& in) {
+  WifiState& st = in.st;
   const auto& cache = snapshot_cache(st);
-  const std::string compte = to_json_text(public_account(*check.account));
+  const std::string compte = to_json_text(public_account(in.account));
   const std::string revision = std::to_string(st.revision);
   std::string body;
   body.reserve(compte.size() + cache.structure->size() + cache.tables->size() + cache.tombstones->size() + 96);
@@ -157,80 +157,118 @@ Response handle_snapshot_read(WifiRuntime& rt, const Request& req) {
   return Response{200, std::string(kTypeJson), std::move(body)};
 }
 
-Response handle_mutate(WifiRuntime& rt, const Request& req) {
-  Json body = parse_untrusted_json(req.body);
-  if (body.is_discarded() || !body.is_object()) body = Json::object();
+namespace {
 
-  std::lock_guard guard(rt.lock);
-  WifiState& st = rt.state;
-  const std::uint64_t now = rt.now_ms();
-  SessionCheck check = check_session(st, req.bearer_token, now);
-  if (!check.account) return check.refusal;
-  const Json& account = *check.account;
+/// A collaborator's change as sent; a key of the wrong type counts as absent.
+struct Mutation {
+  std::string type;
+  std::string table;
+  std::string op_uuid;
+  std::string id;                // "delete": the record to remove
+  const Json* record = nullptr;  // "upsert": the sent record, when it is an object
+  std::optional<std::uint64_t> base_version;
+  bool force = false;
+};
 
+Mutation read_mutation(const Json& body) {
+  Mutation m;
+  m.type = text_at(body, "type");
+  m.table = text_at(body, "table");
+  m.op_uuid = text_at(body, "op_uuid");
+  m.id = text_at(body, "id");
+  if (const auto it = body.find("record"); it != body.end() && it->is_object()) m.record = &*it;
+  if (const auto it = body.find("base_version"); it != body.end()) m.base_version = whole_number(*it);
+  const auto force = body.find("force");
+  m.force = force != body.end() && force->is_boolean() && force->get<bool>();
+  return m;
+}
+
+/// Step 1, session and role (the session was checked by the router): the refusal, if any.
+std::optional<Response> refuse_by_role(const Json& account, const Mutation& m) {
   const std::string role = text_at(account, "role");
-  const std::string type = text_at(body, "type");
-  const std::string table_name = text_at(body, "table");
-  const std::string op_uuid = text_at(body, "op_uuid");
   if (!may_write(role)) return api_error(403, "Rôle Lecteur : accès strictement en lecture seule.");
-  if (type == "delete" && !may_delete(role)) {
+  if (m.type == "delete" && !may_delete(role)) {
     return api_error(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
   }
-  if (table_name.empty() || op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
-  if (std::find(st.operations_appliquees.begin(), st.operations_appliquees.end(), op_uuid) !=
-      st.operations_appliquees.end()) {
-    Json out = Json::object();
-    out["idempotent"] = true;
-    out["ok"] = true;
-    out["revision"] = st.revision;
-    return json_response(200, out);
-  }
-  if (type != "upsert" && type != "delete") return api_error(400, "Type de mutation inconnu.");
+  return std::nullopt;
+}
 
-  const std::string now_text = iso_time_text(now);
+/// Step 2, parameters: the table and the operation id are required.
+std::optional<Response> refuse_incomplete(const Mutation& m) {
+  if (m.table.empty() || m.op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  return std::nullopt;
+}
+
+/// Step 3, repeat check: an operation already applied is answered as a success and not applied again.
+std::optional<Response> answer_if_repeated(const WifiState& st, const Mutation& m) {
+  const auto& done = st.operations_appliquees;
+  if (std::find(done.begin(), done.end(), m.op_uuid) == done.end()) return std::nullopt;
+  Json out = Json::object();
+  out["idempotent"] = true;
+  out["ok"] = true;
+  out["revision"] = st.revision;
+  return json_response(200, out);
+}
+
+/// Step 4, the version decision (pure): `stored` is the version of the record in place, nothing
+/// for a new record. A stale base version without `force` is a conflict; otherwise the new
+/// version follows the larger of the stored and the base version.
+struct VersionDecision {
+  bool conflict = false;
+  std::uint64_t version = 1;
+};
+
+VersionDecision decide_version(std::optional<std::uint64_t> stored, std::optional<std::uint64_t> base, bool force) {
+  if (!stored) return {false, 1};
+  if (base && !force && *base < *stored) return {true, *stored};
+  return {false, saturating_next(std::max(*stored, base.value_or(0)))};
+}
+
+/// Step 5, accept: what an accepted change carries besides the mutation.
+struct Acceptance {
+  std::string now_text;     // now, as an ISO time text
+  std::string utilisateur;  // the acting user
+};
+
+Acceptance acceptance_for(const Json& account, std::uint64_t now) {
   std::string utilisateur = text_at(account, "identifiant");
   if (utilisateur.empty()) utilisateur = "collab";
+  return {iso_time_text(now), std::move(utilisateur)};
+}
 
-  if (type == "delete") {
-    const std::string id = text_at(body, "id");
-    if (id.empty()) return api_error(400, "Identifiant à supprimer manquant.");
-    if (const auto it = st.tables.find(table_name); it != st.tables.end() && it->is_array()) {
-      remove_records_with_id(*it, id);
-    }
-    remove_tombstones(st, table_name, id);
-    Json tombstone = Json::object();
-    tombstone["deleted_at"] = now_text;
-    tombstone["deleted_by"] = utilisateur;
-    tombstone["id"] = id;
-    tombstone["table"] = table_name;
-    st.tombstones.push_back(std::move(tombstone));
-    st.operations_appliquees.push_back(op_uuid);
-    Json queued = Json::object();
-    queued["id"] = id;
-    queued["op_uuid"] = op_uuid;
-    queued["table"] = table_name;
-    queued["type"] = "delete";
-    queued["utilisateur"] = utilisateur;
-    queue_applied_mutation(st, std::move(queued));
-    return success_with_revision(st);
+Response accept_delete(WifiState& st, const Mutation& m, const Acceptance& a) {
+  if (m.id.empty()) return api_error(400, "Identifiant à supprimer manquant.");
+  if (const auto it = st.tables.find(m.table); it != st.tables.end() && it->is_array()) {
+    remove_records_with_id(*it, m.id);
   }
+  remove_tombstones(st, m.table, m.id);
+  Json tombstone = Json::object();
+  tombstone["deleted_at"] = a.now_text;
+  tombstone["deleted_by"] = a.utilisateur;
+  tombstone["id"] = m.id;
+  tombstone["table"] = m.table;
+  st.tombstones.push_back(std::move(tombstone));
+  st.operations_appliquees.push_back(m.op_uuid);  // no trimming on a delete
+  Json queued = Json::object();
+  queued["id"] = m.id;
+  queued["op_uuid"] = m.op_uuid;
+  queued["table"] = m.table;
+  queued["type"] = "delete";
+  queued["utilisateur"] = a.utilisateur;
+  queue_applied_mutation(st, std::move(queued));
+  return success_with_revision(st);
+}
 
-  const auto rec_it = body.find("record");
-  if (rec_it == body.end() || !rec_it->is_object()) return api_error(400, "Enregistrement manquant.");
-  Json record = *rec_it;
-  const auto id_it = record.find("id");
-  if (id_it == record.end() || !id_it->is_string() || id_it->get_ref<const std::string&>().empty()) {
+Response accept_upsert(WifiState& st, const Mutation& m, const Acceptance& a) {
+  if (m.record == nullptr) return api_error(400, "Enregistrement manquant.");
+  const auto id_it = m.record->find("id");
+  if (id_it == m.record->end() || !id_it->is_string() || id_it->get_ref<const std::string&>().empty()) {
     return api_error(400, "Identifiant d'enregistrement manquant.");
   }
   const std::string id = id_it->get<std::string>();
-  if (!st.tables.contains(table_name)) st.tables[table_name] = Json::array();
-  Json& table = st.tables[table_name];
-  if (!table.is_array()) return api_error(400, "Table illisible sur l'appareil maître : " + table_name + ".");
-
-  std::optional<std::uint64_t> base_version;
-  if (const auto it = body.find("base_version"); it != body.end()) base_version = whole_number(*it);
-  const auto force_it = body.find("force");
-  const bool force = force_it != body.end() && force_it->is_boolean() && force_it->get<bool>();
+  if (!st.tables.contains(m.table)) st.tables[m.table] = Json::array();
+  Json& table = st.tables[m.table];
+  if (!table.is_array()) return api_error(400, "Table illisible sur l'appareil maître : " + m.table + ".");
 
   Json* found = nullptr;
   for (auto& r : table) {
@@ -239,42 +277,46 @@ Response handle_mutate(WifiRuntime& rt, const Request& req) {
       break;
     }
   }
-  std::uint64_t new_version = 1;
-  std::string cree_le = now_text;
+  std::optional<std::uint64_t> stored;
   if (found != nullptr) {
-    std::uint64_t current = 1;
-    if (const auto v = found->find("version_enregistrement"); v != found->end()) current = whole_number(*v).value_or(1);
-    if (base_version && !force && *base_version < current) {
-      Json out = Json::object();
-      out["conflit"] = true;
-      out["current"] = *found;
-      out["erreur"] = "Conflit de version : cette fiche a été modifiée ailleurs.";
-      out["ok"] = false;
-      out["revision"] = st.revision;
-      return json_response(409, out);
-    }
-    new_version = saturating_next(std::max(current, base_version.value_or(0)));
+    stored = 1;
+    if (const auto v = found->find("version_enregistrement"); v != found->end()) stored = whole_number(*v).value_or(1);
+  }
+  const VersionDecision decision = decide_version(stored, m.base_version, m.force);
+  if (decision.conflict) {
+    Json out = Json::object();
+    out["conflit"] = true;
+    out["current"] = *found;
+    out["erreur"] = "Conflit de version : cette fiche a été modifiée ailleurs.";
+    out["ok"] = false;
+    out["revision"] = st.revision;
+    return json_response(409, out);
+  }
+  std::string cree_le = a.now_text;
+  if (found != nullptr) {
     if (const auto c = found->find("cree_le"); c != found->end() && c->is_string()) cree_le = c->get<std::string>();
   }
-  record["version_enregistrement"] = new_version;
-  record["op_uuid"] = op_uuid;
+
+  Json record = *m.record;
+  record["version_enregistrement"] = decision.version;
+  record["op_uuid"] = m.op_uuid;
   record["cree_le"] = cree_le;
-  record["modifie_le"] = now_text;
+  record["modifie_le"] = a.now_text;
   record["est_formation"] = false;
   if (found != nullptr) {
     *found = record;
   } else {
     table.push_back(record);
   }
-  remove_tombstones(st, table_name, id);
-  st.operations_appliquees.push_back(op_uuid);
+  remove_tombstones(st, m.table, id);
+  st.operations_appliquees.push_back(m.op_uuid);
   while (st.operations_appliquees.size() > limits::kAppliedOpsKept) st.operations_appliquees.pop_front();
   Json queued = Json::object();
-  queued["op_uuid"] = op_uuid;
+  queued["op_uuid"] = m.op_uuid;
   queued["record"] = record;
-  queued["table"] = table_name;
+  queued["table"] = m.table;
   queued["type"] = "upsert";
-  queued["utilisateur"] = utilisateur;
+  queued["utilisateur"] = a.utilisateur;
   queue_applied_mutation(st, std::move(queued));
 
   Json out = Json::object();
@@ -282,6 +324,18 @@ Response handle_mutate(WifiRuntime& rt, const Request& req) {
   out["record"] = std::move(record);
   out["revision"] = st.revision;
   return json_response(200, out);
+}
+
+}  // namespace
+
+Response handle_mutate(const SignedIn& in) {
+  const Mutation m = read_mutation(in.body);
+  if (auto refusal = refuse_by_role(in.account, m)) return std::move(*refusal);
+  if (auto refusal = refuse_incomplete(m)) return std::move(*refusal);
+  if (auto repeated = answer_if_repeated(in.st, m)) return std::move(*repeated);
+  if (m.type != "upsert" && m.type != "delete") return api_error(400, "Type de mutation inconnu.");
+  const Acceptance a = acceptance_for(in.account, in.now);
+  return m.type == "delete" ? accept_delete(in.st, m, a) : accept_upsert(in.st, m, a);
 }
 
 }  // namespace kalixo::lan

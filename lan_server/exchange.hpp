@@ -1,8 +1,8 @@
 #pragma once
 // The owner's snapshot and the collaborators' changes.
 
-#include "http_request.hpp"
 #include "http_response.hpp"
+#include "sessions.hpp"
 #include "wifi_state.hpp"
 
 namespace kalixo::lan {
@@ -10,8 +10,8 @@ namespace kalixo::lan {
 /// Applies an owner's snapshot (caller holds the lock); raises the revision by one.
 void apply_snapshot(WifiState& st, const Json& snapshot);
 
-/// GET /api/wifi/snapshot and POST /api/wifi/mutate; each takes the lock for its whole work.
-Response handle_snapshot_read(WifiRuntime& rt, const Request& req);
-Response handle_mutate(WifiRuntime& rt, const Request& req);
+/// GET /api/wifi/snapshot and POST /api/wifi/mutate, both behind a checked session.
+Response handle_snapshot_read(const SignedIn& in);
+Response handle_mutate(const SignedIn& in);
 
 }  // namespace kalixo::lan

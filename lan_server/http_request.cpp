@@ -108,19 +108,79 @@ HeadOutcome read_head(std::string_view received) {
   return out;
 }
 
-ReadOutcome read_request(std::string_view received, bool peer_done) {
-  ReadOutcome out;
-  HeadOutcome head = read_head(received);
-  if (head.status == ReadStatus::Error || (head.status == ReadStatus::NeedMore && peer_done)) {
-    out.status = ReadStatus::Error;
-    return out;
+ReadStatus RequestReader::feed(std::string_view bytes) {
+  if (status_ != ReadStatus::NeedMore) return status_;
+  if (head_read_) {
+    // Only the rest of the announced body is kept.
+    const std::size_t wanted = head_.head_size + head_.request.content_length - received_.size();
+    received_.append(bytes.substr(0, wanted));
+    return settle(false);
   }
-  if (head.status == ReadStatus::NeedMore) return out;
-  const std::string_view body = received.substr(head.head_size);
-  if (body.size() < head.request.content_length && !peer_done) return out;
-  out.request = std::move(head.request);
-  out.request.body = std::string(body.substr(0, out.request.content_length));
-  out.status = ReadStatus::Complete;
+  received_.append(bytes);
+  // The end of the head may straddle the previous piece and this one.
+  const std::size_t from = searched_ >= kHeadEnd.size() - 1 ? searched_ - (kHeadEnd.size() - 1) : 0;
+  const std::size_t end = std::string_view(received_).find(kHeadEnd, from);
+  if (end == std::string_view::npos) {
+    searched_ = received_.size();
+    if (received_.size() > limits::kMaxHeadBytes) status_ = ReadStatus::Error;
+    return status_;
+  }
+  head_ = read_head(std::string_view(received_).substr(0, end + kHeadEnd.size()));
+  head_read_ = true;
+  if (head_.status == ReadStatus::Error) {
+    status_ = ReadStatus::Error;
+    return status_;
+  }
+  if (received_.size() > head_.head_size + head_.request.content_length) {
+    received_.resize(head_.head_size + head_.request.content_length);
+  }
+  return settle(false);
+}
+
+ReadStatus RequestReader::finish() {
+  if (status_ != ReadStatus::NeedMore) return status_;
+  return settle(true);
+}
+
+ReadStatus RequestReader::settle(bool peer_done) {
+  if (!head_read_) {
+    status_ = peer_done ? ReadStatus::Error : ReadStatus::NeedMore;
+  } else if (received_.size() - head_.head_size >= head_.request.content_length || peer_done) {
+    status_ = ReadStatus::Complete;
+  }
+  return status_;
+}
+
+Request RequestReader::take() {
+  Request request = std::move(head_.request);
+  request.body = received_.substr(head_.head_size, request.content_length);
+  std::string().swap(received_);
+  return request;
+}
+
+ReadOutcome read_request(std::string_view received, bool peer_done) {
+  RequestReader reader;
+  reader.feed(received);
+  if (peer_done) reader.finish();
+  ReadOutcome out;
+  out.status = reader.status();
+  if (out.status == ReadStatus::Complete) out.request = reader.take();
+  return out;
+}
+
+ReadOutcome receive_request(const std::function<std::string_view()>& next) {
+  RequestReader reader;
+  while (reader.status() == ReadStatus::NeedMore) {
+    const std::string_view piece = next();
+    if (piece.empty()) {
+      reader.finish();
+    } else {
+      reader.feed(piece);
+    }
+  }
+  ReadOutcome out;
+  out.status = reader.status();
+  if (out.status == ReadStatus::Complete) out.request = reader.take();
   return out;
 }
 

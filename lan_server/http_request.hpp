@@ -1,8 +1,10 @@
 #pragma once
-// The request reader: a pure function over the bytes received so far. The socket code feeds it
-// chunk by chunk; tests and the fuzzer feed it directly.
+// The request reader. The connection code, the tests and the fuzzer all feed it the same way:
+// bytes in pieces as a socket delivers them (`receive_request`, `RequestReader`); `read_request`
+// is the same reader over the bytes received so far.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,14 +34,43 @@ struct HeadOutcome {
 /// when the peer has closed or a read failed.
 HeadOutcome read_head(std::string_view received);
 
-/// Whole request from the bytes received so far; `peer_done` tells that no more bytes will come
-/// (peer closed, read failed or timed out). A body shorter than announced is taken as it is once
-/// the peer is done; a head that never ended is an error.
+/// The request reader as a connection drives it: bytes go in as they arrive, in pieces of any
+/// size. The search for the end of the head resumes where it stopped and the head is read once, so
+/// a peer sending one byte at a time costs no more than one sending everything at once.
+class RequestReader {
+ public:
+  /// Adds the next bytes received; the status after them. Bytes past the announced body are not
+  /// kept, and nothing is added once the status is no longer NeedMore.
+  ReadStatus feed(std::string_view bytes);
+  /// No more bytes will come (peer closed, read failed or timed out): a body shorter than
+  /// announced is taken as it is; a head that never ended is an error.
+  ReadStatus finish();
+  ReadStatus status() const { return status_; }
+  /// On Complete: the request with its body, moved out; the bytes held are released.
+  Request take();
+
+ private:
+  ReadStatus settle(bool peer_done);
+
+  std::string received_;
+  std::size_t searched_ = 0;  // leading bytes already searched for the end of the head
+  bool head_read_ = false;
+  HeadOutcome head_;
+  ReadStatus status_ = ReadStatus::NeedMore;
+};
+
+/// Whole request from the bytes received so far; `peer_done` tells that no more bytes will come.
+/// The same as feeding the bytes to a RequestReader (then finishing it when `peer_done`).
 struct ReadOutcome {
   ReadStatus status = ReadStatus::NeedMore;
   Request request;
 };
 ReadOutcome read_request(std::string_view received, bool peer_done);
+
+/// Reads one request from a stream that arrives in pieces, as a connection does: `next` answers
+/// the next piece, an empty one when no more bytes will come. Asks for no piece once the request
+/// is complete or can no longer be.
+ReadOutcome receive_request(const std::function<std::string_view()>& next);
 
 /// The `content-length` value: decimal digits with an optional leading "+"; anything else or an
 /// overflow counts as 0; capped at the body limit.

@@ -82,4 +82,10 @@ Json parse_untrusted_json(std::string_view text) {
   return Json::parse(text, nullptr, false);
 }
 
+Json parse_body_object(std::string_view text) {
+  Json parsed = parse_untrusted_json(text);
+  if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
+  return parsed;
+}
+
 }  // namespace kalixo::lan

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/core/command_registry.hpp"
+#include "common/json.hpp"
 
 namespace kalixo::lan {
 
@@ -38,5 +38,7 @@ Response api_error(int status, std::string_view message);
 /// Parses collaborator JSON; nothing (a discarded value) when invalid or nested deeper than the
 /// limit.
 Json parse_untrusted_json(std::string_view text);
+/// A request body read the same way; an empty object when it is not a JSON object.
+Json parse_body_object(std::string_view text);
 
 }  // namespace kalixo::lan

@@ -13,6 +13,7 @@
 #include <exception>
 #include <thread>
 
+#include "common/platform/io.hpp"
 #include "http_request.hpp"
 #include "http_response.hpp"
 #include "limits.hpp"
@@ -59,28 +60,15 @@ void set_timeout(int fd, int option, std::chrono::milliseconds t) {
   ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
 }
 
-/// One read of at most a chunk; 0 when the peer closed or the read failed or timed out.
-std::size_t read_chunk(int fd, std::string& buffer) {
-  char chunk[limits::kReadChunk];
+/// One read of at most a chunk into `chunk`; empty when the peer closed or the read failed or
+/// timed out.
+std::string_view read_chunk(int fd, char (&chunk)[limits::kReadChunk]) {
   for (;;) {
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;
-    buffer.append(chunk, static_cast<std::size_t>(n));
-    return static_cast<std::size_t>(n);
+    if (n <= 0) return {};
+    return {chunk, static_cast<std::size_t>(n)};
   }
-}
-
-/// Writes everything; false when a write failed or timed out. `more`: the body follows at once.
-bool write_all(int fd, std::string_view data, bool more = false) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 /// Closes after the answer without resetting it: stop sending, drain what the peer still sends
@@ -243,27 +231,14 @@ bool wait_connections_done(WifiRuntime& rt, std::chrono::milliseconds limit) {
 void serve_connection(int fd, WifiRuntime& rt, const AssetLookup& assets) {
   set_timeout(fd, SO_RCVTIMEO, limits::kSocketTimeout);
   set_timeout(fd, SO_SNDTIMEO, limits::kSocketTimeout);
-  std::string buffer;
-  HeadOutcome head;
-  for (;;) {
-    if (read_chunk(fd, buffer) == 0) {
-      ::close(fd);  // closed, failed or silent before the head ended: no answer
-      return;
-    }
-    head = read_head(buffer);
-    if (head.status == ReadStatus::Error) {
-      ::close(fd);
-      return;
-    }
-    if (head.status == ReadStatus::Complete) break;
+  // The same reader as the tests and the fuzzer, fed as the socket delivers the bytes.
+  char chunk[limits::kReadChunk];
+  ReadOutcome got = receive_request([fd, &chunk] { return read_chunk(fd, chunk); });
+  if (got.status != ReadStatus::Complete) {
+    ::close(fd);  // closed, failed or silent before the head ended, or not a request: no answer
+    return;
   }
-  Request request = std::move(head.request);
-  while (buffer.size() - head.head_size < request.content_length) {
-    if (read_chunk(fd, buffer) == 0) break;  // shorter body: used as it is
-  }
-  request.body = buffer.substr(head.head_size, request.content_length);
-  buffer.clear();
-  buffer.shrink_to_fit();
+  const Request request = std::move(got.request);
 
   Response response;
   try {
@@ -272,7 +247,9 @@ void serve_connection(int fd, WifiRuntime& rt, const AssetLookup& assets) {
     response = text_response(500, kTypeText, "Internal Server Error");
   }
   // Head and body go out without joining them into one copy; write failures are ignored.
-  if (write_all(fd, serialize_head(response), !response.body.empty())) write_all(fd, response.body);
+  if (platform::send_all(fd, serialize_head(response), !response.body.empty()) == 0) {
+    platform::send_all(fd, response.body);
+  }
   close_gracefully(fd);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/core/assets.hpp"
+#include "common/asset.hpp"
 #include "wifi_state.hpp"
 
 namespace kalixo::lan {

@@ -85,17 +85,67 @@ Response static_response(std::string_view path, const AssetLookup& assets) {
   return text_response(404, kTypeText, "Not Found");
 }
 
+namespace {
+
+/// One API route. A route that needs a session gets its handler called by `run_signed_in`, so no
+/// protected route can forget the check; the others take the lock themselves when they need it.
+struct Route {
+  std::string_view method;
+  std::string_view path;
+  bool needs_session;
+  Response (*open)(WifiRuntime&, const Request&);  // when !needs_session
+  Response (*signed_in)(const SignedIn&);          // when needs_session
+};
+
+Response info(WifiRuntime& rt, const Request&) { return handle_info(rt); }
+
+constexpr Route kRoutes[] = {
+    {"GET", "/api/wifi/info", false, info, nullptr},
+    {"GET", "/api/wifi/salt", false, handle_salt, nullptr},
+    {"POST", "/api/wifi/rejoindre", false, handle_rejoindre, nullptr},
+    {"POST", "/api/wifi/login", false, handle_login, nullptr},
+    {"POST", "/api/wifi/logout", false, handle_logout, nullptr},
+    {"GET", "/api/wifi/snapshot", true, nullptr, handle_snapshot_read},
+    {"POST", "/api/wifi/mutate", true, nullptr, handle_mutate},
+};
+
+constexpr bool routes_consistent() {
+  for (const Route& r : kRoutes) {
+    if (r.needs_session ? (r.signed_in == nullptr || r.open != nullptr) : (r.open == nullptr || r.signed_in != nullptr)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(routes_consistent(), "each route has the one handler its session flag asks for");
+
+const Route* find_route(std::string_view method, std::string_view path) {
+  for (const Route& r : kRoutes) {
+    if (r.method == method && r.path == path) return &r;
+  }
+  return nullptr;
+}
+
+/// The body of a POST is read before the lock is taken, so that parsing a large one holds no
+/// other request up; then the session is checked and the handler runs under the lock.
+Response run_signed_in(const Route& route, WifiRuntime& rt, const Request& req) {
+  const Json body = route.method == "POST" ? parse_body_object(req.body) : Json::object();
+  std::lock_guard guard(rt.lock);
+  const std::uint64_t now = rt.now_ms();
+  SessionCheck check = check_session(rt.state, req.bearer_token, now);
+  if (!check.account) return check.refusal;
+  return route.signed_in(SignedIn{rt.state, *check.account, now, req, body});
+}
+
+}  // namespace
+
 Response route_request(const Request& req, WifiRuntime& rt, const AssetLookup& assets) {
   const std::string& m = req.method;
   const std::string& p = req.path;
   if (m == "OPTIONS") return text_response(204, kTypeText, "");
-  if (m == "GET" && p == "/api/wifi/info") return handle_info(rt);
-  if (m == "GET" && p == "/api/wifi/salt") return handle_salt(rt, req);
-  if (m == "POST" && p == "/api/wifi/rejoindre") return handle_rejoindre(rt, req);
-  if (m == "POST" && p == "/api/wifi/login") return handle_login(rt, req);
-  if (m == "POST" && p == "/api/wifi/logout") return handle_logout(rt, req);
-  if (m == "GET" && p == "/api/wifi/snapshot") return handle_snapshot_read(rt, req);
-  if (m == "POST" && p == "/api/wifi/mutate") return handle_mutate(rt, req);
+  if (const Route* route = find_route(m, p)) {
+    return route->needs_session ? run_signed_in(*route, rt, req) : route->open(rt, req);
+  }
   if (m == "GET" || m == "HEAD") {
     if (is_page_path(p)) return page_response(assets);
     return static_response(p, assets);

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "host/core/assets.hpp"
+#include "common/asset.hpp"
 #include "http_request.hpp"
 #include "http_response.hpp"
 #include "wifi_state.hpp"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "limits.hpp"
+#include "session_record.hpp"
 #include "state_file.hpp"
 #include "text_util.hpp"
 
@@ -86,12 +87,6 @@ Json account_details(const Json& account) {
   return out;
 }
 
-Json parse_body_object(const std::string& body) {
-  Json parsed = parse_untrusted_json(body);
-  if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
-  return parsed;
-}
-
 }  // namespace
 
 std::string make_token() {
@@ -122,21 +117,19 @@ Json public_account(const Json& account) {
 namespace {
 /// Idle time of a session; one without a whole-number last activity counts its idle time as now.
 std::uint64_t idle_ms(const Json& session, std::uint64_t now) {
-  const auto it = session.find("derniere_activite_ms");
-  const auto last = it == session.end() ? std::nullopt : whole_number(*it);
+  const auto last = session_last_activity(session);
   if (!last) return now;
   return *last > now ? 0 : now - *last;
 }
 
 bool past_expiry(const Json& session, std::uint64_t now) {
-  const auto it = session.find("expire_le_ms");
-  const auto expiry = it == session.end() ? std::nullopt : whole_number(*it);
+  const auto expiry = session_expiry(session);
   return !expiry || now > *expiry;
 }
 }  // namespace
 
 bool session_active(const Json& session, std::uint64_t now) {
-  if (!session.is_object() || is_true(session, "revoquee")) return false;
+  if (!session.is_object() || session_revoked(session)) return false;
   return !past_expiry(session, now) && idle_ms(session, now) <= limits::kSessionIdleMs;
 }
 
@@ -154,65 +147,43 @@ SessionCheck check_session(WifiState& st, std::string_view token, std::uint64_t 
     out.refusal = api_error(401, "Jeton de session manquant.");
     return out;
   }
-  Json* session = nullptr;
-  for (auto& s : st.sessions) {
-    if (!s.is_object()) continue;
-    const auto it = s.find("token");
-    if (it == s.end() || !it->is_string()) continue;
-    const auto& stored = it->get_ref<const std::string&>();
-    if (!stored.empty() && constant_time_equal(stored, token)) {
-      session = &s;
-      break;
-    }
-  }
+  Json* session = find_session(st.sessions, token);
   if (session == nullptr) {
     out.refusal = api_error(401, "Session inconnue ou expirée.");
     return out;
   }
   Json& s = *session;
-  if (is_true(s, "revoquee")) {
+  if (session_revoked(s)) {
     out.refusal = api_error(401, "Session révoquée par le Propriétaire.");
     return out;
   }
   if (past_expiry(s, now)) {
-    s["revoquee"] = true;
+    revoke_session(s);
     out.refusal = api_error(401, "Session expirée (durée maximale de 24 heures atteinte).");
     return out;
   }
   if (idle_ms(s, now) > limits::kSessionIdleMs) {
-    s["revoquee"] = true;
+    revoke_session(s);
     out.refusal = api_error(401, "Session expirée après 5 minutes d'inactivité.");
     return out;
   }
-  const Json* account = find_account_by_id(st, text_at(s, "compte_id"));
+  const Json* account = find_account_by_id(st, session_account_id(s));
   if (account == nullptr) {
     out.refusal = api_error(401, "Compte collaborateur introuvable.");
     return out;
   }
   if (!account_active(*account)) {
-    s["revoquee"] = true;
+    revoke_session(s);
     out.refusal = api_error(401, "Ce compte a été révoqué par le Propriétaire.");
     return out;
   }
-  s["derniere_activite_ms"] = now;
+  touch_session(s, now);
   out.account = *account;
   return out;
 }
 
 bool revoke_sessions_with_token(WifiState& st, std::string_view token) {
-  if (token.empty()) return false;
-  bool any = false;
-  for (auto& s : st.sessions) {
-    if (!s.is_object()) continue;
-    const auto it = s.find("token");
-    if (it == s.end() || !it->is_string()) continue;
-    const auto& stored = it->get_ref<const std::string&>();
-    if (!stored.empty() && constant_time_equal(stored, token)) {
-      s["revoquee"] = true;
-      any = true;
-    }
-  }
-  return any;
+  return revoke_sessions_holding(st.sessions, token);
 }
 
 Response handle_info(WifiRuntime& rt) {
@@ -340,19 +311,7 @@ Response handle_login(WifiRuntime& rt, const Request& req) {
     if (consumed) st.invitations_modifiees = true;
   }
 
-  Json session = Json::object();
-  session["token"] = token;
-  session["compte_id"] = text_at(*account, "id");
-  session["identifiant"] = text_at(*account, "identifiant");
-  session["nom_complet"] = text_at(*account, "nom_complet");
-  const auto role = account->find("role");
-  session["role"] = (role != account->end() && role->is_string()) ? role->get<std::string>() : std::string("operateur");
-  session["device_label"] = label;
-  session["cree_le_ms"] = now;
-  session["derniere_activite_ms"] = now;
-  session["expire_le_ms"] = now + limits::kSessionLifetimeMs;
-  session["revoquee"] = false;
-  st.sessions.push_back(std::move(session));
+  st.sessions.push_back(new_session(token, *account, label, now));
   write_state_file(st);
 
   Json out = Json::object();

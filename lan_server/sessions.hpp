@@ -33,6 +33,16 @@ struct SessionCheck {
 /// Checks the bearer token; renews the session's idle window on success. Caller holds the lock.
 SessionCheck check_session(WifiState& st, std::string_view token, std::uint64_t now);
 
+/// What the handler of a route that needs a session receives: the router has read the body, taken
+/// the lock and checked the session (see router.cpp).
+struct SignedIn {
+  WifiState& st;
+  const Json& account;  // a copy of the session's account as the state holds it now
+  std::uint64_t now;    // read once, before the check
+  const Request& req;
+  const Json& body;     // the body of a POST as a JSON object (else an empty object)
+};
+
 /// Marks every session holding this token revoked; true when one did.
 bool revoke_sessions_with_token(WifiState& st, std::string_view token);
 

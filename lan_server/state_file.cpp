@@ -10,9 +10,11 @@
 #include <string>
 #include <system_error>
 
-#include "host/core/sanitize.hpp"
-#include "host/platform/folders.hpp"
+#include "common/platform/folders.hpp"
+#include "common/platform/io.hpp"
+#include "common/sanitize.hpp"
 #include "http_response.hpp"
+#include "session_record.hpp"
 
 namespace kalixo::lan {
 
@@ -45,33 +47,6 @@ bool make_private_folders(const fs::path& dir) {
   return fs::is_directory(dir, ec);
 }
 
-bool is_revoked(const Json& session) {
-  const auto it = session.find("revoquee");
-  return it != session.end() && it->is_boolean() && it->get<bool>();
-}
-
-/// The first session of the list holding this (non-empty) token.
-const Json* session_with_token(const Json& sessions, const std::string& token) {
-  if (token.empty() || !sessions.is_array()) return nullptr;
-  for (const auto& s : sessions) {
-    if (s.is_object() && text_at(s, "token") == token) return &s;
-  }
-  return nullptr;
-}
-
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void write_state_file(const WifiState& st) {
@@ -85,7 +60,7 @@ void write_state_file(const WifiState& st) {
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
   if (fd < 0) return;
   const std::string text = to_json_text(state_file_content(st));
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
+  const bool written = platform::write_all(fd, text) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temp.c_str(), path->c_str()) != 0) {
     ::unlink(temp.c_str());
@@ -105,22 +80,20 @@ void read_state_file(WifiState& st, std::uint64_t now) {
     Json kept = Json::array();
     for (const auto& s : *it) {
       if (!s.is_object()) continue;
-      if (is_revoked(s)) continue;
-      const auto expiry = s.find("expire_le_ms");
-      if (expiry == s.end()) continue;
-      const auto ms = whole_number(*expiry);
-      if (!ms || *ms <= now) continue;
+      if (session_revoked(s)) continue;
+      const auto expiry = session_expiry(s);
+      if (!expiry || *expiry <= now) continue;
       Json restored = s;
       // A start within the same run: the session in memory is newer than the file, which is
       // not written on every checked request. A session revoked since stays revoked, and one
       // used since keeps its later activity (else a stop and start would sign out collaborators
       // who were active a moment before).
-      if (const Json* live = session_with_token(st.sessions, text_at(s, "token"))) {
-        if (is_revoked(*live)) continue;
-        const auto live_activity = whole_number(live->value("derniere_activite_ms", Json()));
-        const auto saved_activity = whole_number(restored.value("derniere_activite_ms", Json()));
+      if (const Json* live = find_session(st.sessions, session_token(s))) {
+        if (session_revoked(*live)) continue;
+        const auto live_activity = session_last_activity(*live);
+        const auto saved_activity = session_last_activity(restored);
         if (live_activity && (!saved_activity || *live_activity > *saved_activity)) {
-          restored["derniere_activite_ms"] = *live_activity;
+          touch_session(restored, *live_activity);
         }
       }
       kept.push_back(std::move(restored));

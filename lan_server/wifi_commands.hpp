@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "../host/core/assets.hpp"
-#include "../host/core/command_registry.hpp"
+#include "common/asset.hpp"
+#include "common/command_registry.hpp"
 
 namespace kalixo::lan {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "host/core/command_registry.hpp"
+#include "common/json.hpp"
 #include "limits.hpp"
 
 namespace kalixo::lan {

@@ -12,8 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/command_registry.hpp"
 #include "core/app_context.hpp"
-#include "core/command_registry.hpp"
+#include "core/assets.hpp"
 #include "core/host_commands.hpp"
 #include "lan_server/wifi_commands.hpp"
 #include "platform/shell.hpp"

@@ -1,6 +1,6 @@
 #include "app_context.hpp"
 
-#include "platform/folders.hpp"
+#include "common/platform/folders.hpp"
 
 namespace kalixo {
 

@@ -8,18 +8,20 @@
 #include <string_view>
 
 #include "assets.hpp"
+#include "common/produit.hpp"
 
 namespace kalixo {
 
+/// Fixed at build time from produit.json.
 struct AppIdentity {
-  std::string product_name = "KALIXO Nidora Pro";
-  std::string identifier = "com.kalixo.nidora";
-  std::string version = "1.0.1";
+  std::string product_name{produit::kNom};
+  std::string identifier{produit::kIdentifiant};
+  std::string version{produit::kVersion};
 };
 
 struct WindowDescription {
   std::string label = "main";
-  std::string title = "KALIXO Nidora Pro";
+  std::string title{produit::kNom};
   int width = 1200;
   int height = 800;
   int min_width = 360;

@@ -1,16 +1,13 @@
 #include "host_commands.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "base64.hpp"
-#include "platform/folders.hpp"
+#include "common/platform/folders.hpp"
+#include "common/platform/io.hpp"
+#include "common/sanitize.hpp"
 #include "platform/opener.hpp"
-#include "sanitize.hpp"
 
 namespace kalixo {
 
@@ -33,28 +30,6 @@ bool is_allowed_external_url(std::string_view url) {
   return false;
 }
 
-namespace {
-
-// Writes the whole buffer, creating or truncating the file. Answers the errno of the first failure.
-int write_file(const fs::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return err;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
-}
-
-}  // namespace
-
 CommandResult save_local_file(const SaveRequest& request, const HostServices& services) {
   const std::string folder = sanitize_name(request.dossier_app, kDefaultAppFolder);
   const std::string file = sanitize_name(request.nom_fichier, kDefaultFileName);
@@ -74,7 +49,7 @@ CommandResult save_local_file(const SaveRequest& request, const HostServices& se
   }
 
   const fs::path target = target_dir / file;
-  if (const int err = write_file(target, *bytes); err != 0) {
+  if (const int err = platform::write_file(target, *bytes); err != 0) {
     return CommandResult::Error("Écriture fichier impossible : " + std::error_code(err, std::generic_category()).message());
   }
   if (request.ouvrir_apres && services.open) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "command_registry.hpp"
+#include "common/command_registry.hpp"
 
 namespace kalixo {
 

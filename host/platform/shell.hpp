@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/app_context.hpp"
-#include "core/command_registry.hpp"
+#include "common/command_registry.hpp"
 
 namespace kalixo::platform {
 

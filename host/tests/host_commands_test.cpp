@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/host_commands.hpp"
-#include "platform/folders.hpp"
+#include "common/platform/folders.hpp"
 #include "test_support.hpp"
 
 namespace {

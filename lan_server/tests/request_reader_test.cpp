@@ -1,7 +1,11 @@
-// The request reader as a pure function over bytes.
+// The request reader: over the bytes received so far, and fed in pieces as a socket delivers them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "lan_server/http_request.hpp"
 #include "lan_server/limits.hpp"
@@ -108,6 +112,75 @@ TEST(ReadRequestIncremental, CompleteOnlyWithTheLastByte) {
   ASSERT_EQ(out.status, ReadStatus::Complete);
   EXPECT_EQ(out.request.bearer_token, "tok");
   EXPECT_EQ(out.request.body, "{\"a\":1}");
+}
+
+// The same requests as a socket delivers them: cut at random points, several cuttings each, read
+// through the loop the connection runs. Each gives what the bytes read at once give, and a
+// request complete before the peer closes is answered without waiting for more bytes.
+class ReadRequestInPieces : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadRequestInPieces, GivesWhatTheWholeBytesGive) {
+  const ReadCase& c = GetParam();
+  const std::string_view bytes = c.bytes;
+  const ReadOutcome whole = read_request(bytes, true);
+  for (const std::uint32_t seed : {1u, 7u, 42u, 1234u, 99991u}) {
+    std::mt19937 random(seed);
+    std::size_t at = 0;
+    bool peer_done = false;
+    const ReadOutcome out = receive_request([&]() -> std::string_view {
+      if (at == bytes.size()) {
+        // A complete request must not wait for the peer to close.
+        EXPECT_FALSE(c.status == ReadStatus::Complete && !c.peer_done) << "asked for more after the request ended";
+        peer_done = true;
+        return {};
+      }
+      EXPECT_FALSE(peer_done);
+      const std::size_t most = random() % 4 == 0 ? limits::kReadChunk : 8;
+      const std::size_t n = std::min(bytes.size() - at, 1 + random() % most);
+      const std::string_view piece = bytes.substr(at, n);
+      at += n;
+      return piece;
+    });
+    ASSERT_EQ(out.status, whole.status) << "seed " << seed;
+    if (out.status != ReadStatus::Complete) continue;
+    EXPECT_EQ(out.request.method, whole.request.method) << "seed " << seed;
+    EXPECT_EQ(out.request.path, whole.request.path) << "seed " << seed;
+    EXPECT_EQ(out.request.query, whole.request.query) << "seed " << seed;
+    EXPECT_EQ(out.request.bearer_token, whole.request.bearer_token) << "seed " << seed;
+    EXPECT_EQ(out.request.content_length, whole.request.content_length) << "seed " << seed;
+    EXPECT_EQ(out.request.body, whole.request.body) << "seed " << seed;
+    if (c.status == ReadStatus::Complete) {
+      EXPECT_EQ(out.request.path, c.path) << "seed " << seed;
+      EXPECT_EQ(out.request.body, c.body) << "seed " << seed;
+    }
+  }
+}
+
+// The rows longer than the head limit are left out: a head still unended past the limit is
+// refused whatever follows, so cut there they fail by design.
+std::vector<ReadCase> cases_within_head_limit() {
+  std::vector<ReadCase> out;
+  for (const ReadCase& c : kReadCases) {
+    if (c.bytes.size() <= limits::kMaxHeadBytes) out.push_back(c);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadRequestInPieces, ::testing::ValuesIn(cases_within_head_limit()),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// One byte at a time through the reader the connection keeps: the head is read once it has ended,
+// even across pieces that split its blank line.
+TEST(RequestReader, HeadEndSplitAcrossPieces) {
+  const std::string full = "POST /api/wifi/login HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}";
+  RequestReader reader;
+  for (std::size_t i = 0; i + 1 < full.size(); ++i) {
+    ASSERT_EQ(reader.feed(std::string_view(full).substr(i, 1)), ReadStatus::NeedMore) << i;
+  }
+  ASSERT_EQ(reader.feed(std::string_view(full).substr(full.size() - 1)), ReadStatus::Complete);
+  const Request request = reader.take();
+  EXPECT_EQ(request.path, "/api/wifi/login");
+  EXPECT_EQ(request.body, "{}");
 }
 
 struct LengthCase {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/core/assets.hpp"
-#include "host/core/command_registry.hpp"
+#include "common/asset.hpp"
+#include "common/command_registry.hpp"
 #include "lan_server/wifi_commands.hpp"
 #include "lan_server/wifi_state.hpp"
 

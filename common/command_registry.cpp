@@ -1,4 +1,4 @@
-#include "command_registry.hpp"
+#include "common/command_registry.hpp"
 
 #include <exception>
 

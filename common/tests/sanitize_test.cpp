@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/sanitize.hpp"
+#include "common/sanitize.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sanitize.hpp"
+#include "common/sanitize.hpp"
 
 namespace kalixo {
 

@@ -1,4 +1,7 @@
 #pragma once
+// The file and folder name sanitiser: names that come from the page or a peer become safe path
+// components.
+
 #include <string>
 #include <string_view>
 

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kalixo {
+#include "common/json.hpp"
 
-using Json = nlohmann::json;
+namespace kalixo {
 
 /// What a command answers: a JSON value (a string for a text result, null for nothing) or an error.
 struct CommandResult {

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "../folders.hpp"
+#include "common/platform/folders.hpp"
 
 namespace kalixo::platform {
 

@@ -1,0 +1,22 @@
+#pragma once
+// Writing to descriptors: every write of the host and the LAN server goes through the one loop
+// behind these functions (short writes resumed, interrupted calls retried).
+
+#include <filesystem>
+#include <string_view>
+
+namespace kalixo::platform {
+
+/// Writes every byte to a file or a pipe. 0 when all went out, else the errno of the failure.
+int write_all(int fd, std::string_view bytes);
+
+/// The same over a connected socket: a closed peer is an error, never a SIGPIPE; `more` tells the
+/// system that more bytes follow at once (the head of an answer before its body). A send timeout
+/// set on the socket ends the loop with its errno.
+int send_all(int fd, std::string_view bytes, bool more = false);
+
+/// Creates or truncates the file (mode 0644 before the umask) and writes every byte.
+/// 0, or the errno of the first failure.
+int write_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace kalixo::platform
