@@ -11,9 +11,11 @@ setup:
 ui: setup
 	cd ui && npm run build --silent
 
+# Only the window and what it needs (not the tests and their helpers, nor the fuzz target);
+# `make test` builds everything.
 host: ui
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALIXO_WERROR=$(WERROR) >/dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kalixo-nidora
 
 build: host
 
