@@ -1,0 +1,106 @@
+// Sharing through WhatsApp: the summary text of a record, WhatsApp's click-to-chat address, and the
+// opener of external addresses (the host on the owner's PC, a separate browser window elsewhere).
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/catalogue";
+import { formaterMontant } from "../../engine/formats";
+import { hotePresent, invoke } from "../../engine/hote";
+import type { Structure } from "../../engine/structure";
+
+/** Result of a sharing or opening operation, shown by the calling screen. */
+export interface ResultatOperation {
+  ok: boolean;
+  message: string;
+}
+
+export const ADRESSE_WHATSAPP = "https://wa.me/";
+export const MESSAGE_WHATSAPP_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
+export const MESSAGE_FICHE_PARTAGEE = "WhatsApp ouvert avec le récapitulatif de la fiche.";
+
+const MOTS_MONTANT_CALCULE = ["total", "reste", "valeur", "montant", "cout", "recette"];
+
+/** Amount-like: a `montant` field, or a computed field whose key names an amount. */
+export function estMontant(champ: FieldDefinition): boolean {
+  if (champ.type === "montant") return true;
+  const cle = champ.cle.toLowerCase();
+  return champ.type === "calcule" && MOTS_MONTANT_CALCULE.some((m) => cle.includes(m));
+}
+
+function renseigne(valeur: unknown): boolean {
+  return valeur !== undefined && valeur !== null && String(valeur).trim() !== "";
+}
+
+/**
+ * The summary of one record: a bold heading line, then "- {libelle} : {value}" for every field that
+ * holds a value, in catalogue order; amounts in the amount format. Lines joined by line feeds.
+ */
+export function messageFiche(module: ModuleDefinition, record: Valeurs, structure: Structure, devise: string): string {
+  const lignes = [`*${structure.nomOrganisme} — ${module.objetCentral}*`];
+  for (const champ of module.champs) {
+    const valeur = record[champ.cle];
+    if (!renseigne(valeur)) continue;
+    const texte = estMontant(champ) ? formaterMontant(valeur, devise) : String(valeur).trim();
+    lignes.push(`- ${champ.libelle} : ${texte}`);
+  }
+  return lignes.join("\n");
+}
+
+/**
+ * WhatsApp's click-to-chat address carrying the text. With a number (digits kept only) the chat opens
+ * on that contact; without one WhatsApp lets the user pick the contact.
+ */
+export function adresseWhatsApp(texte: string, numero = ""): string {
+  return `${ADRESSE_WHATSAPP}${numero.replace(/\D/g, "")}?text=${encodeURIComponent(texte)}`;
+}
+
+function texteErreur(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+/** Opens an address outside the application; rejects with the reason when that is impossible. */
+async function ouvrir(url: string): Promise<void> {
+  if (hotePresent()) {
+    await invoke("ouvrir_url_externe", { url });
+    return;
+  }
+  if (typeof window === "undefined" || typeof window.open !== "function") {
+    throw new Error("ce navigateur ne peut pas ouvrir de nouvelle fenêtre.");
+  }
+  // With "noopener" the browser answers null even when the window opened: there is nothing to check.
+  window.open(url, "_blank", "noopener,noreferrer");
+}
+
+/**
+ * Opens one of the allowed external addresses (WhatsApp, the maker's shop or site): through the
+ * host's command on the owner's PC, otherwise in a new browser window without opener or referrer.
+ */
+export async function ouvrirAdresseExterne(url: string): Promise<ResultatOperation> {
+  try {
+    await ouvrir(url);
+    return { ok: true, message: "" };
+  } catch (e) {
+    return { ok: false, message: `Ouverture de l'adresse impossible : ${texteErreur(e)}` };
+  }
+}
+
+/** Opens WhatsApp with the text, addressed to the number when one is given. */
+export async function ouvrirWhatsApp(texte: string, numero = ""): Promise<ResultatOperation> {
+  try {
+    await ouvrir(adresseWhatsApp(texte, numero));
+    return { ok: true, message: MESSAGE_WHATSAPP_OUVERT };
+  } catch (e) {
+    return { ok: false, message: `Ouverture de WhatsApp impossible : ${texteErreur(e)}` };
+  }
+}
+
+/**
+ * Shares the summary of a record. It carries a child's health data, so it is addressed to no one:
+ * the parent chooses the contact in WhatsApp.
+ */
+export async function partagerFiche(
+  module: ModuleDefinition,
+  record: Valeurs,
+  structure: Structure,
+  devise: string,
+): Promise<ResultatOperation> {
+  const r = await ouvrirWhatsApp(messageFiche(module, record, structure, devise));
+  return r.ok ? { ok: true, message: MESSAGE_FICHE_PARTAGEE } : r;
+}
