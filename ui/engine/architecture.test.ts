@@ -15,7 +15,7 @@ const COUCHES: readonly (readonly string[])[] = [
   ["engine/registres"],
   ["engine/donnees"],
   ["engine/formulaire", "engine/shell"],
-  ["documents/modele", "documents/pdf", "access/qr"],
+  ["documents/modele", "documents/pdf", "documents/partage", "access/qr"],
   [
     "engine/accueil",
     "engine/espace",

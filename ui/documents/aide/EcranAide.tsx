@@ -1,8 +1,8 @@
 // The offline help screen: a getting-started page and one guide page per module.
 import { useState } from "react";
-import { nomCourtModule, type ModuleDefinition } from "../../engine/catalogue";
-import { APPLICATION } from "../../engine/shell/constantes";
-import { Icone } from "../../engine/shell/Icone";
+import { nomCourtModule, type ModuleDefinition } from "../../engine/registres/catalogue";
+import { APPLICATION } from "../../engine/commun/constantes";
+import { Icone } from "../../engine/commun/Icone";
 import { PRISE_EN_MAIN, pageModule } from "./aide";
 import { NUMERO_ASSISTANCE } from "./editeur";
 import "./aide.css";

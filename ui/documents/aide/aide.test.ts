@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { CATALOGUE, type FieldDefinition, type ModuleDefinition } from "../../engine/catalogue";
+import { CATALOGUE, type FieldDefinition, type ModuleDefinition } from "../../engine/registres/catalogue";
 import { champsARenseigner, pageModule } from "./aide";
 import { ADRESSE_PORTAIL } from "./editeur";
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
 import { EcranAide } from "./EcranAide";
 import { EcranAPropos } from "./EcranAPropos";
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE, type ModuleDefinition, type Valeurs } from "../../engine/catalogue";
-import { structureParDefaut } from "../../engine/structure";
+import { CATALOGUE, type ModuleDefinition, type Valeurs } from "../../engine/registres/catalogue";
+import { structureParDefaut } from "../../engine/registres/structure";
 import {
   MESSAGE_FICHE_PARTAGEE,
   MESSAGE_WHATSAPP_OUVERT,

@@ -1,9 +1,9 @@
 // Sharing through WhatsApp: the summary text of a record, WhatsApp's click-to-chat address, and the
 // opener of external addresses (the host on the owner's PC, a separate browser window elsewhere).
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/catalogue";
-import { formaterMontant } from "../../engine/formats";
-import { hotePresent, invoke } from "../../engine/hote";
-import type { Structure } from "../../engine/structure";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
+import { formaterMontant } from "../../engine/commun/formats";
+import { hotePresent, invoke } from "../../engine/commun/hote";
+import type { Structure } from "../../engine/registres/structure";
 
 /** Result of a sharing or opening operation, shown by the calling screen. */
 export interface ResultatOperation {
