@@ -1,6 +1,7 @@
 // First-start wizard: two steps, a draft kept after every change (never the PIN).
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import type { Structure } from "../../engine/registres/structure";
+import { texteErreur } from "../../engine/commun/erreurs";
 import {
   PAYS,
   chargerBrouillon,
@@ -50,7 +51,7 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
       await onTerminer(champs.identifiant.trim(), champs.pin, structureAssistant(champs));
       effacerBrouillon();
     } catch (err) {
-      setErreur(`Création du compte impossible : ${err instanceof Error ? err.message : String(err)}`);
+      setErreur(`Création du compte impossible : ${texteErreur(err)}`);
       setOccupe(false);
     }
   }

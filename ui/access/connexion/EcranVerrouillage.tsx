@@ -3,12 +3,12 @@ import { useId, useRef, useState, type FormEvent } from "react";
 import { hacherSecret } from "../../engine/commun/secret";
 import { choixComptes, etatPin, verifierConnexion } from "./connexion";
 import { filtrerPin } from "./assistant";
-import type { Compte } from "./compte";
+import type { Account } from "../../engine/donnees/db";
 
 export interface ProprietesVerrouillage {
-  comptes: readonly Compte[];
+  comptes: readonly Account[];
   raisonVerrouillage: string;
-  onConnecte: (compte: Compte) => void;
+  onConnecte: (compte: Account) => void;
 }
 
 export function EcranVerrouillage({ comptes, raisonVerrouillage, onConnecte }: ProprietesVerrouillage) {

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { brouillon, erreurAssistant, filtrerPin, libellePays, reprendreBrouillon, structureAssistant, champsInitiaux } from "./assistant";
 import { choixComptes, etatPin, verifierConnexion } from "./connexion";
 import { activite, changementVisibilite, controlePeriodique, nouvelleVeille } from "./veille";
-import type { Compte } from "./compte";
+import type { Account } from "../../engine/donnees/db";
 
 describe("wizard draft", () => {
   it.each<[string, string | null, Partial<ReturnType<typeof champsInitiaux>>]>([
@@ -58,7 +58,7 @@ describe("wizard submit", () => {
   });
 });
 
-function compte(identifiant: string, actif: boolean, pin_hash_hex = "h:111111"): Compte {
+function compte(identifiant: string, actif: boolean, pin_hash_hex = "h:111111"): Account {
   return { id: `id-${identifiant}`, identifiant, nom_affiche: identifiant, nom_complet: identifiant, role: "proprietaire", sel_hex: "00", pin_hash_hex, actif, cree_le: "" };
 }
 
@@ -86,7 +86,7 @@ describe("lock screen checks", () => {
     expect(r).toEqual({ ok: false, erreur: "Vérification du code PIN impossible : Sel du compte illisible.", viderPin: true });
   });
 
-  it.each<[string, Compte[], number, string]>([
+  it.each<[string, Account[], number, string]>([
     ["one active among revoked", [compte("ancien", false), compte("solo", true)], 1, "solo"],
     ["two active", [compte("a", true), compte("b", true)], 2, "a"],
     ["none active", [compte("ancien", false)], 0, "ancien"],

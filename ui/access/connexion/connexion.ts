@@ -1,7 +1,8 @@
 // The checks of the lock screen, in their order, and the account list it offers.
-import type { Compte } from "./compte";
+import { texteErreur } from "../../engine/commun/erreurs";
+import type { Account } from "../../engine/donnees/db";
 
-export type ResultatConnexion = { ok: true; compte: Compte } | { ok: false; erreur: string; viderPin: boolean };
+export type ResultatConnexion = { ok: true; compte: Account } | { ok: false; erreur: string; viderPin: boolean };
 
 export const ETAT_PIN_VIDE = "Saisissez vos 6 chiffres";
 export const ETAT_PIN_COMPLET = "PIN complet — prêt à déverrouiller";
@@ -15,7 +16,7 @@ export function etatPin(pin: string, occupe: boolean): string {
 }
 
 /** The active accounts, and the identifier the account control starts with. */
-export function choixComptes(comptes: readonly Compte[]): { actifs: Compte[]; initial: string } {
+export function choixComptes(comptes: readonly Account[]): { actifs: Account[]; initial: string } {
   const actifs = comptes.filter((c) => c.actif === true);
   return { actifs, initial: actifs[0]?.identifiant ?? comptes[0]?.identifiant ?? "" };
 }
@@ -27,7 +28,7 @@ export function choixComptes(comptes: readonly Compte[]): { actifs: Compte[]; in
 export async function verifierConnexion(
   identifiant: string,
   pin: string,
-  comptes: readonly Compte[],
+  comptes: readonly Account[],
   hacher: (pin: string, selHex: string) => Promise<string>,
 ): Promise<ResultatConnexion> {
   const id = identifiant.trim().toLowerCase();
@@ -41,7 +42,7 @@ export async function verifierConnexion(
     empreinte = await hacher(pin, compte.sel_hex);
   } catch (e) {
     // A stored salt that cannot be read, or no cryptography at all: say so rather than blame the PIN.
-    const raison = e instanceof Error ? e.message : String(e);
+    const raison = texteErreur(e);
     return { ok: false, erreur: `Vérification du code PIN impossible : ${raison}`, viderPin: true };
   }
   if (empreinte !== compte.pin_hash_hex) {

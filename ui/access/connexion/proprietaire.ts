@@ -4,17 +4,17 @@ import { nouvelUuid, horodatageIso } from "../../engine/commun/formats";
 import { ajouterJournal } from "../../engine/donnees/journal";
 import { genererSel, hacherSecret } from "../../engine/commun/secret";
 import type { Structure } from "../../engine/registres/structure";
-import type { Compte } from "./compte";
+import type { Account } from "../../engine/donnees/db";
 
 /**
  * Stores the owner's account (salted PIN hash only), the organisation identity and the
  * INITIALISATION entry, all or nothing: a failure leaves no half-made owner behind, so that the
  * wizard can simply be submitted again.
  */
-export async function creerProprietaire(identifiant: string, pin: string, structure: Structure): Promise<Compte> {
+export async function creerProprietaire(identifiant: string, pin: string, structure: Structure): Promise<Account> {
   const sel_hex = genererSel(16);
   const pin_hash_hex = await hacherSecret(pin, sel_hex);
-  const compte: Compte = {
+  const compte: Account = {
     id: nouvelUuid(),
     identifiant,
     nom_affiche: identifiant,

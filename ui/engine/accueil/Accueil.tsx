@@ -1,5 +1,6 @@
 // Home screen: organisation heading, session line, examples, indicator cards and quick access.
 import { useState } from "react";
+import { texteErreur } from "../commun/erreurs";
 import { CATALOGUE, nomCourtModule } from "../registres/catalogue";
 import { libelleRole, type Role } from "../registres/roles";
 import { paysParCode, type Structure } from "../registres/structure";
@@ -35,7 +36,7 @@ export function Accueil(p: ProprietesAccueil) {
     try {
       await p.onChargerExemples();
     } catch (e) {
-      setMessage(`Chargement des exemples impossible : ${e instanceof Error ? e.message : String(e)}`);
+      setMessage(`Chargement des exemples impossible : ${texteErreur(e)}`);
     } finally {
       setOccupe(false);
     }

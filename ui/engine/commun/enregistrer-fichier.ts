@@ -3,6 +3,7 @@
 
 import { hotePresent, invoke } from "./hote";
 import { APPLICATION } from "./constantes";
+import { texteErreur } from "./erreurs";
 
 export interface DemandeEnregistrement {
   nomFichier: string;
@@ -48,9 +49,6 @@ function base64VersOctets(base64: string): Uint8Array<ArrayBuffer> {
   return octets;
 }
 
-function texteErreur(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 export async function enregistrerFichier(demande: DemandeEnregistrement): Promise<ResultatEnregistrement> {
   if (hotePresent()) {

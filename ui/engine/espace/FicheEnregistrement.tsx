@@ -1,5 +1,5 @@
 // The record sheet: a read-only card of one record with its actions.
-import { useMemo } from "react";
+import { useMemo, type ReactNode } from "react";
 import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
 import { formaterMontant } from "../commun/formats";
 import { labelCourt } from "../formulaire/libelles";
@@ -13,6 +13,8 @@ interface Proprietes {
   record: Valeurs;
   peutEcrire: boolean;
   peutSupprimer: boolean;
+  /** Buttons drawn before "Supprimer" and "Modifier" (see outils.tsx). */
+  outils?: ReactNode;
   onModifier: () => void;
   onSupprimer: () => void;
 }
@@ -27,7 +29,7 @@ export function titreFiche(module: ModuleDefinition, record: Valeurs): string {
   return vide(premiere) ? String(record.id ?? "").slice(0, 8) : String(premiere);
 }
 
-export function FicheEnregistrement({ module, devise, record, peutEcrire, peutSupprimer, onModifier, onSupprimer }: Proprietes) {
+export function FicheEnregistrement({ module, devise, record, peutEcrire, peutSupprimer, outils, onModifier, onSupprimer }: Proprietes) {
   const statut = champStatut(module);
   const paires = useMemo(
     () =>
@@ -58,6 +60,7 @@ export function FicheEnregistrement({ module, devise, record, peutEcrire, peutSu
         ))}
       </dl>
       <div className="fiche-actions">
+        {outils}
         {peutSupprimer && (
           <button type="button" className="bouton destructif" onClick={onSupprimer}>
             <Icone nom="corbeille" />

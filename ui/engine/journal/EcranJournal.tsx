@@ -2,6 +2,7 @@
 // The check does not reload the table: the list shows what it was when the screen was opened.
 
 import { useEffect, useState } from "react";
+import { texteErreur } from "../commun/erreurs";
 import type { JournalEntry } from "../donnees/db";
 import { derniersJournal, verifierJournal } from "../donnees/journal";
 
@@ -12,9 +13,6 @@ export function horodatageAffiche(horodatage: string): string {
   return String(horodatage ?? "").replace("T", " ").slice(0, 19);
 }
 
-function texteErreur(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 interface Message {
   texte: string;

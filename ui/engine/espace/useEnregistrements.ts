@@ -1,0 +1,67 @@
+// The module's records as loaded: reloaded each time the module or the training flag changes, and
+// on a collaborator page whenever the snapshot changes under the workspace.
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { texteErreur } from "../commun/erreurs";
+import type { TablesExternes } from "../donnees/mutations";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import { chargerEnregistrements, type ContexteDonnees } from "./ecriture";
+
+export interface Enregistrements {
+  enregistrements: Valeurs[];
+  chargement: boolean;
+  recharger(): Promise<Valeurs[] | null>;
+}
+
+export function useEnregistrements(
+  module: ModuleDefinition,
+  modeFormation: boolean,
+  ctx: RefObject<ContexteDonnees>,
+  signaler: (message: string) => void,
+  instantane: { estSecondaire: boolean; tablesExternes?: TablesExternes; surNouvellesLignes(lignes: Valeurs[]): void },
+): Enregistrements {
+  const [enregistrements, setEnregistrements] = useState<Valeurs[]>([]);
+  const [chargement, setChargement] = useState(true);
+  const rappels = useRef({ signaler, surNouvellesLignes: instantane.surNouvellesLignes });
+  rappels.current = { signaler, surNouvellesLignes: instantane.surNouvellesLignes };
+
+  // Each showing of the module starts a new generation; a load finishing for an earlier one
+  // (module or training flag changed meanwhile) is dropped.
+  const generation = useRef(0);
+  const recharger = useCallback(async () => {
+    const gen = generation.current;
+    try {
+      const lignes = await chargerEnregistrements(ctx.current);
+      if (gen !== generation.current) return null;
+      setEnregistrements(lignes);
+      return lignes;
+    } catch (e) {
+      if (gen === generation.current) rappels.current.signaler(`Lecture des données locales impossible : ${texteErreur(e)}`);
+      return null;
+    } finally {
+      if (gen === generation.current) setChargement(false);
+    }
+  }, [ctx]);
+
+  useEffect(() => {
+    generation.current += 1;
+    setChargement(true);
+    setEnregistrements([]);
+    void recharger();
+  }, [module, modeFormation, recharger]);
+
+  // Collaborator page: the snapshot changes under the workspace; an open sheet follows it.
+  const premierInstantane = useRef(true);
+  const { estSecondaire, tablesExternes } = instantane;
+  useEffect(() => {
+    if (premierInstantane.current) {
+      premierInstantane.current = false;
+      return;
+    }
+    if (!estSecondaire) return;
+    void recharger().then((lignes) => {
+      if (lignes) rappels.current.surNouvellesLignes(lignes);
+    });
+  }, [tablesExternes, estSecondaire, recharger]);
+
+  return { enregistrements, chargement, recharger };
+}
