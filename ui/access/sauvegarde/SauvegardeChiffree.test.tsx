@@ -23,6 +23,9 @@ vi.mock("../../documents/enregistrer-fichier", async (original) => {
   };
 });
 
+// Each backup or restore runs 600 000 PBKDF2 iterations: allow for a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 const PHRASE = "phrase du carnet";
 const VAC = "vaccinations_bebe";
 
@@ -89,7 +92,7 @@ describe("export dialogue", () => {
     expect(within(d).queryByRole("alert")).toBeNull();
     saisir(PHRASE);
     fireEvent.click(within(d).getByRole("button", { name: "Chiffrer et enregistrer" }));
-    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 10000 });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 50_000 });
 
     expect(sauver.appels).toHaveLength(1);
     const appel = sauver.appels[0];
@@ -115,7 +118,7 @@ describe("export dialogue", () => {
     fireEvent.click(screen.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }));
     saisir(PHRASE);
     fireEvent.submit(screen.getByLabelText("Phrase secrète", { exact: false }));
-    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 10000 });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 50_000 });
     expect(m.messages).toEqual([["Échec d'enregistrement Windows : disque plein", "erreur"]]);
   });
 
@@ -148,7 +151,7 @@ describe("restore dialogue", () => {
 
     saisir("mauvaise phrase");
     fireEvent.click(within(d).getByRole("button", { name: "Déchiffrer et restaurer" }));
-    expect((await within(d).findByRole("alert", {}, { timeout: 10000 })).textContent).toBe(
+    expect((await within(d).findByRole("alert", {}, { timeout: 50_000 })).textContent).toBe(
       "Phrase secrète incorrecte ou fichier de sauvegarde invalide.",
     );
     expect((await base().module(VAC).toArray()).map((r) => r.id)).toEqual(["ancien"]);
@@ -156,7 +159,7 @@ describe("restore dialogue", () => {
 
     saisir(PHRASE);
     fireEvent.click(within(d).getByRole("button", { name: "Déchiffrer et restaurer" }));
-    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 10000 });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 50_000 });
     expect(m.restaurees).toHaveLength(1);
     expect(m.restaurees[0]).toMatchObject({ tablesRestaurees: 2, lignesRestaurees: 2, structure: { nomOrganisme: "Famille restaurée" } });
     expect(m.messages).toEqual([["Sauvegarde restaurée : 2 module(s), 2 fiche(s).", "info"]]);

@@ -16,6 +16,9 @@ import {
 } from "./chiffrement";
 import { MESSAGE_RESTAURATION_INVALIDE, construireContenu, creerSauvegarde, nomFichierSauvegarde, restaurerSauvegarde } from "./sauvegarde";
 
+// Each backup or restore runs 600 000 PBKDF2 iterations: allow for a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 const VAC = "vaccinations_bebe";
 const CRO = "croissance_eveil_bebe";
 const ALI = "alimentation_bebe";

@@ -9,6 +9,9 @@ import { structureParDefaut, type Structure } from "../../engine/structure";
 import { EcranParametres, type EmplacementOrientation, type ProprietesParametres } from "./EcranParametres";
 import type { DecodeurImage } from "./image";
 
+// Each backup or restore runs 600 000 PBKDF2 iterations: allow for a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3]);
 const decodeur: DecodeurImage = async () => ({
   largeur: 4000,
@@ -137,7 +140,7 @@ describe("identity form", () => {
     const d = await screen.findByRole("dialog", { name: "Restaurer une sauvegarde chiffrée" });
     fireEvent.change(within(d).getByLabelText("Phrase secrète", { exact: false }), { target: { value: "phrase secrète" } });
     fireEvent.click(within(d).getByRole("button", { name: "Déchiffrer et restaurer" }));
-    expect((await screen.findByRole("status", {}, { timeout: 10000 })).textContent).toContain("Sauvegarde restaurée : 1 module(s), 1 fiche(s).");
+    expect((await screen.findByRole("status", {}, { timeout: 50_000 })).textContent).toContain("Sauvegarde restaurée : 1 module(s), 1 fiche(s).");
     expect(champ("Entreprise").value).toBe("Famille restaurée");
     expect(champ("Ville signature").value).toBe("Pointe-Noire");
     expect(suivi.structures.at(-1)?.nomOrganisme).toBe("Famille restaurée");
