@@ -208,6 +208,7 @@ function DialogueEvaluation({ evaluation, onAnnuler, onCorriger }: ProprietesDia
             {questions.map((q, i) => (
               <fieldset key={q.id} className="formation-question">
                 <legend>{titreQuestion(i, q)}</legend>
+                <div className="formation-options">
                 {q.options.map((o, j) => (
                   <label key={j} className="formation-option">
                     <input
@@ -222,6 +223,7 @@ function DialogueEvaluation({ evaluation, onAnnuler, onCorriger }: ProprietesDia
                     <span>{o}</span>
                   </label>
                 ))}
+                </div>
               </fieldset>
             ))}
           </div>

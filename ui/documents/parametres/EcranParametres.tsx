@@ -413,22 +413,28 @@ export function EcranParametres(p: ProprietesParametres) {
           <input id={`${id}-exemple`} readOnly value={texteExemple(tel)} />
         </div>
         <div className="parametres-actions">
-          <button type="button" className="bouton secondaire" onClick={() => changerReglages(reglagesParDefaut(tel))}>
-            {libelleRetablirAffichage(tel)}
-          </button>
-          <SauvegardeChiffree
-            structure={p.structure}
-            utilisateur={p.utilisateur}
-            onMessage={informer}
-            onRestauree={restauree}
-            onDialogueChange={p.onDialogueSauvegarde}
-          />
-          <button type="button" className="bouton secondaire" disabled={occupe} onClick={() => void exemples(true)}>
-            Générer des exemples
-          </button>
-          <button type="button" className="bouton destructif" disabled={occupe} onClick={() => void exemples(false)}>
-            Effacer les exemples
-          </button>
+          <div className="parametres-groupe">
+            <button type="button" className="bouton secondaire" onClick={() => changerReglages(reglagesParDefaut(tel))}>
+              {libelleRetablirAffichage(tel)}
+            </button>
+          </div>
+          <div className="parametres-groupe">
+            <SauvegardeChiffree
+              structure={p.structure}
+              utilisateur={p.utilisateur}
+              onMessage={informer}
+              onRestauree={restauree}
+              onDialogueChange={p.onDialogueSauvegarde}
+            />
+          </div>
+          <div className="parametres-groupe">
+            <button type="button" className="bouton secondaire" disabled={occupe} onClick={() => void exemples(true)}>
+              Générer des exemples
+            </button>
+            <button type="button" className="bouton destructif" disabled={occupe} onClick={() => void exemples(false)}>
+              Effacer les exemples
+            </button>
+          </div>
         </div>
       </section>
     </div>
