@@ -4,13 +4,14 @@
 import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent } from "react";
 import type { ResultatRestauration } from "../../engine/db";
 import type { Structure } from "../../engine/structure";
-import { enregistrerFichier, texteVersBase64 } from "../../documents/enregistrer-fichier";
+import { enregistrerFichier } from "../../documents/enregistrer-fichier";
 import {
   ACCEPT_SAUVEGARDE,
   MESSAGE_ECHEC_SAUVEGARDE,
   MESSAGE_PHRASE_COURTE,
   MESSAGE_RESTAURATION_INVALIDE,
   TYPE_MEDIA_SAUVEGARDE,
+  contenuBase64,
   creerSauvegarde,
   messageRestauration,
   phraseTropCourte,
@@ -124,7 +125,7 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
         const r = await enregistrerFichier({
           nomFichier: cree.nomFichier,
           typeMedia: TYPE_MEDIA_SAUVEGARDE,
-          contenuBase64: texteVersBase64(cree.texte),
+          contenuBase64: contenuBase64(cree.texte),
           ouvrirApres: false,
         });
         setDialogue(null);

@@ -14,7 +14,8 @@ import {
   serialiserEnveloppe,
   type BackupEnvelope,
 } from "./chiffrement";
-import { MESSAGE_RESTAURATION_INVALIDE, construireContenu, creerSauvegarde, nomFichierSauvegarde, restaurerSauvegarde } from "./sauvegarde";
+import { texteVersBase64 } from "../../documents/enregistrer-fichier";
+import { MESSAGE_RESTAURATION_INVALIDE, construireContenu, contenuBase64, creerSauvegarde, nomFichierSauvegarde, restaurerSauvegarde } from "./sauvegarde";
 
 // Each backup or restore runs 600 000 PBKDF2 iterations: allow for a busy machine.
 vi.setConfig({ testTimeout: 60_000 });
@@ -142,6 +143,11 @@ describe("envelope", () => {
 });
 
 describe("export", () => {
+  it("hands the saver the same Base-64 as the general encoder, for long ASCII texts and for any other", () => {
+    const long = JSON.stringify({ donnees: Array.from({ length: 400_001 }, (_, i) => i % 256) }, null, 2);
+    for (const texte of [long, "", "a", "ab", "abc", "Bébé — 25 000 FCFA"]) expect(contenuBase64(texte)).toBe(texteVersBase64(texte));
+  });
+
   it("a file the interface builds decrypts with Node's own crypto to the database content", async () => {
     await peupler();
     await base().module(CRO).put({ id: "ex-module2-1", op_uuid: "op-ex", version_enregistrement: 1, cree_le: "", modifie_le: "", est_formation: false, est_exemple: true });

@@ -6,6 +6,7 @@ import { CATALOGUE } from "../../engine/catalogue";
 import { listerTable, restaurerTables, type ResultatRestauration } from "../../engine/db";
 import { horodatageIso, maintenantMs } from "../../engine/formats";
 import { APPLICATION } from "../../engine/shell/constantes";
+import { texteVersBase64 } from "../../documents/enregistrer-fichier";
 import type { Structure } from "../../engine/structure";
 import {
   ITERATIONS_SAUVEGARDE,
@@ -60,6 +61,19 @@ export async function creerSauvegarde(
   const contenu = await construireContenu(structure);
   const enveloppe = await chiffrerSauvegarde(contenu, phrase, ITERATIONS_SAUVEGARDE, tirage);
   return { nomFichier: nomFichierSauvegarde(), texte: serialiserEnveloppe(enveloppe) };
+}
+
+/**
+ * Base-64 of the file text for the saver. The envelope is plain ASCII, so it is encoded slice by
+ * slice (lengths multiple of 3), which is many times faster on a file of tens of megabytes than
+ * going through a UTF-8 byte array and one huge binary string.
+ */
+export function contenuBase64(texte: string): string {
+  if (/[^\x00-\x7f]/.test(texte)) return texteVersBase64(texte);
+  const morceaux: string[] = [];
+  const tranche = 3 * 0x40000;
+  for (let i = 0; i < texte.length; i += tranche) morceaux.push(btoa(texte.slice(i, i + tranche)));
+  return morceaux.join("");
 }
 
 function estObjet(v: unknown): v is { [cle: string]: unknown } {
