@@ -1,11 +1,10 @@
 // Page side of the backup benchmark: runs in a real browser against its IndexedDB and Web Crypto.
 import { chiffrerSauvegarde, serialiserEnveloppe, ITERATIONS_SAUVEGARDE } from "../ui/access/sauvegarde/chiffrement";
-import { construireContenu, creerSauvegarde, ouvrirSauvegarde, restaurerSauvegarde } from "../ui/access/sauvegarde/sauvegarde";
+import { construireContenu, contenuBase64, creerSauvegarde, ouvrirSauvegarde, restaurerSauvegarde } from "../ui/access/sauvegarde/sauvegarde";
 import { CATALOGUE, valeursParDefaut } from "../ui/engine/catalogue";
 import { listerTable, restaurerTables, supprimerBase } from "../ui/engine/db";
 import { horodatageIso, nouvelUuid } from "../ui/engine/formats";
 import { structureParDefaut, type Structure } from "../ui/engine/structure";
-import { texteVersBase64 } from "../ui/documents/enregistrer-fichier";
 import { preparerImage } from "../ui/documents/parametres/image";
 import { tablesSansPratique } from "../ui/documents/formation/pratique";
 
@@ -113,13 +112,13 @@ async function lancer(o: Options) {
   const clair = JSON.stringify(contenu);
   const [tChiffre, enveloppe] = await chrono(() => chiffrerSauvegarde(contenu, PHRASE));
   const [tSerial, texte] = await chrono(() => serialiserEnveloppe(enveloppe));
-  const [tB64, b64] = await chrono(() => texteVersBase64(texte));
+  const [tB64, b64] = await chrono(() => contenuBase64(texte));
   mesures[`export : lecture des ${parModule * 5} fiches`] = tLecture;
   mesures["export : dérivation + chiffrement AES-256-GCM"] = tChiffre;
   mesures["export : mise en JSON (un octet par ligne)"] = tSerial;
   mesures["export : Base-64 pour l'enregistreur"] = tB64;
   const exports: number[] = [];
-  for (let i = 0; i < o.tours; i++) exports.push((await chrono(async () => texteVersBase64((await creerSauvegarde(PHRASE, structure)).texte)))[0]);
+  for (let i = 0; i < o.tours; i++) exports.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).texte)))[0]);
   mesures[`export complet (médiane de ${o.tours})`] = mediane(exports);
   mesures["taille du texte clair"] = ko(octets(clair));
   mesures["taille du fichier"] = ko(octets(texte));
@@ -143,7 +142,8 @@ async function lancer(o: Options) {
   // A 4000 × 3000 photo imported as logo.
   const image = await photo();
   const [tImage, logo] = await chrono(() => preparerImage(image));
-  const sansReduction = `data:image/jpeg;base64,${btoa(String.fromCharCode(...new Uint8Array(await image.arrayBuffer()).slice(0, 0)))}`.length + Math.ceil(image.size / 3) * 4;
+  // Stored as it came, the photo would be its Base-64 data URL.
+  const sansReduction = "data:image/jpeg;base64,".length + Math.ceil(image.size / 3) * 4;
   const avecLogo = { ...structure, logoDataUrl: logo, afficherLogo: true };
   const decode = await createImageBitmap(await (await fetch(logo)).blob());
   mesures["photo 4000 × 3000 (JPEG 0,92)"] = ko(image.size);
