@@ -9,7 +9,8 @@
 //   appliquerMarqueurs(marqueurs, utilisateur)                    → number           delete rows named by markers
 //   chargerExemples(utilisateur)                                  → number           the 15 example rows
 //   effacerExemples(utilisateur)                                  → number           remove example rows
-//   restaurerTables(sauvegarde, utilisateur)                      → ResultatRestauration
+//   restaurerTables(sauvegarde, utilisateur)                      → ResultatRestauration  one transaction
+//   enregistrerStructure(structure, utilisateur)                  → void             identity + MAJ_PARAMETRES
 // Plain accessors (no journal entry):
 //   listerTable(table) / compterTable(table) / lireLigne(table, id)   module stores (whole-table reads)
 //   listerComptes() / lireCompte(id) / ecrireCompte(compte)            `comptes`
@@ -184,33 +185,50 @@ function estObjet(v: unknown): v is { [cle: string]: unknown } {
  * Replaces each module table present as a list in the backup object (rows stored as they are;
  * rows that are not objects with an `id` cannot be stored and are skipped), stores its `structure`,
  * journals RESTAURATION_SAUVEGARDE. Accounts, journal, meta and training progress are untouched.
+ * Everything runs in one transaction: a failure anywhere leaves every store as it was.
  */
 export async function restaurerTables(sauvegarde: unknown, utilisateur: string): Promise<ResultatRestauration> {
   const db = base();
   const source = estObjet(sauvegarde) ? sauvegarde : {};
-  let tables = 0;
-  let lignes = 0;
+  const remplacements: { table: string; lignes: Enregistrement[] }[] = [];
   for (const m of CATALOGUE) {
     const liste = source[m.table];
     if (!Array.isArray(liste)) continue;
     const valides = liste.filter(
       (r): r is Enregistrement => estObjet(r) && (typeof r.id === "string" ? r.id !== "" : typeof r.id === "number"),
     );
-    const store = db.module(m.table);
-    await db.transaction("rw", store, async () => {
+    remplacements.push({ table: m.table, lignes: valides });
+  }
+  const resultat: ResultatRestauration = {
+    tablesRestaurees: remplacements.length,
+    lignesRestaurees: remplacements.reduce((n, r) => n + r.lignes.length, 0),
+  };
+  if (estObjet(source.structure)) resultat.structure = fusionnerStructure(source.structure);
+  const stores = [...CATALOGUE.map((m) => db.module(m.table)), db.parametres, db.journal];
+  return db.transaction("rw", stores, async () => {
+    for (const r of remplacements) {
+      const store = db.module(r.table);
       await store.clear();
-      await store.bulkPut(valides);
-    });
-    tables++;
-    lignes += valides.length;
-  }
-  const resultat: ResultatRestauration = { tablesRestaurees: tables, lignesRestaurees: lignes };
-  if (estObjet(source.structure)) {
-    resultat.structure = fusionnerStructure(source.structure);
-    await db.parametres.put({ cle: "structure", valeur: resultat.structure });
-  }
-  await ajouterJournal(utilisateur, "RESTAURATION_SAUVEGARDE", "base_locale", `tables=${tables};lignes=${lignes}`);
-  return resultat;
+      await store.bulkPut(r.lignes);
+    }
+    if (resultat.structure) await db.parametres.put({ cle: "structure", valeur: resultat.structure });
+    await ajouterJournal(
+      utilisateur,
+      "RESTAURATION_SAUVEGARDE",
+      "base_locale",
+      `tables=${resultat.tablesRestaurees};lignes=${resultat.lignesRestaurees}`,
+    );
+    return resultat;
+  });
+}
+
+/** Stores the organisation identity and journals MAJ_PARAMETRES (details: its name), in one transaction. */
+export async function enregistrerStructure(structure: Structure, utilisateur: string): Promise<void> {
+  const db = base();
+  await db.transaction("rw", db.parametres, db.journal, async () => {
+    await db.parametres.put({ cle: "structure", valeur: structure });
+    await ajouterJournal(utilisateur, "MAJ_PARAMETRES", "structure", structure.nomOrganisme);
+  });
 }
 
 // ---------------------------------------------------------------- plain accessors

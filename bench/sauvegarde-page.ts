@@ -1,0 +1,162 @@
+// Page side of the backup benchmark: runs in a real browser against its IndexedDB and Web Crypto.
+import { chiffrerSauvegarde, serialiserEnveloppe, ITERATIONS_SAUVEGARDE } from "../ui/access/sauvegarde/chiffrement";
+import { construireContenu, contenuBase64, creerSauvegarde, ouvrirSauvegarde, restaurerSauvegarde } from "../ui/access/sauvegarde/sauvegarde";
+import { CATALOGUE, valeursParDefaut } from "../ui/engine/catalogue";
+import { listerTable, restaurerTables, supprimerBase } from "../ui/engine/db";
+import { horodatageIso, nouvelUuid } from "../ui/engine/formats";
+import { structureParDefaut, type Structure } from "../ui/engine/structure";
+import { preparerImage } from "../ui/documents/parametres/image";
+import { tablesSansPratique } from "../ui/documents/formation/pratique";
+
+interface Options {
+  lignes: number;
+  tours: number;
+}
+
+const PHRASE = "phrase de sauvegarde du banc";
+
+function ligne(moduleIndex: number, n: number) {
+  const m = CATALOGUE[moduleIndex];
+  const maintenant = horodatageIso();
+  return {
+    ...valeursParDefaut(m),
+    quantite: (n % 7) + 1,
+    prix_unitaire: 500 * ((n % 5) + 1),
+    observations: `Note de suivi numéro ${n} : RAS, bébé en forme.`,
+    id: nouvelUuid(),
+    op_uuid: nouvelUuid(),
+    version_enregistrement: 1,
+    cree_le: maintenant,
+    modifie_le: maintenant,
+    est_formation: n % 50 === 0,
+    est_exemple: false,
+  };
+}
+
+async function chrono<T>(f: () => Promise<T> | T): Promise<[number, T]> {
+  const t = performance.now();
+  const r = await f();
+  return [Math.round(performance.now() - t), r];
+}
+
+function mediane(v: number[]): number {
+  const t = [...v].sort((a, b) => a - b);
+  return t[Math.floor(t.length / 2)];
+}
+
+const octets = (texte: string) => new TextEncoder().encode(texte).length;
+const ko = (n: number) => `${(n / 1024).toFixed(0)} Kio`;
+
+async function derivation(): Promise<number> {
+  const sel = crypto.getRandomValues(new Uint8Array(16));
+  const [ms] = await chrono(async () => {
+    const m = await crypto.subtle.importKey("raw", new TextEncoder().encode(PHRASE), "PBKDF2", false, ["deriveKey"]);
+    await crypto.subtle.deriveKey({ name: "PBKDF2", hash: "SHA-256", salt: sel, iterations: ITERATIONS_SAUVEGARDE }, m, { name: "AES-GCM", length: 256 }, false, ["encrypt", "decrypt"]);
+  });
+  return ms;
+}
+
+/** A photo-like 4000 × 3000 JPEG: gradients, shapes and grain. */
+async function photo(): Promise<Blob> {
+  const toile = document.createElement("canvas");
+  toile.width = 4000;
+  toile.height = 3000;
+  const ctx = toile.getContext("2d")!;
+  const g = ctx.createLinearGradient(0, 0, 4000, 3000);
+  g.addColorStop(0, "#7aa5d8");
+  g.addColorStop(0.5, "#e9c98f");
+  g.addColorStop(1, "#4f7a3a");
+  ctx.fillStyle = g;
+  ctx.fillRect(0, 0, 4000, 3000);
+  let graine = 7;
+  const alea = () => ((graine = (graine * 16807) % 2147483647) / 2147483647);
+  for (let i = 0; i < 1500; i++) {
+    ctx.fillStyle = `hsla(${Math.floor(alea() * 360)}, 55%, ${30 + alea() * 40}%, 0.35)`;
+    ctx.beginPath();
+    ctx.arc(alea() * 4000, alea() * 3000, 10 + alea() * 220, 0, Math.PI * 2);
+    ctx.fill();
+  }
+  const grain = ctx.getImageData(0, 0, 4000, 3000);
+  for (let i = 0; i < grain.data.length; i += 4) {
+    const d = (alea() - 0.5) * 24;
+    grain.data[i] += d;
+    grain.data[i + 1] += d;
+    grain.data[i + 2] += d;
+  }
+  ctx.putImageData(grain, 0, 0);
+  return new Promise((ok, ko) => toile.toBlob((b) => (b ? ok(b) : ko(new Error("toBlob"))), "image/jpeg", 0.92));
+}
+
+async function snapshot(structure: Structure): Promise<number> {
+  const tables: Record<string, unknown[]> = {};
+  for (const m of CATALOGUE) tables[m.table] = await listerTable(m.table);
+  return octets(JSON.stringify({ structure, tables: tablesSansPratique(tables as Record<string, Record<string, unknown>[]>) }));
+}
+
+async function lancer(o: Options) {
+  const mesures: Record<string, number | string> = {};
+  await supprimerBase();
+
+  const derivations: number[] = [];
+  for (let i = 0; i < o.tours; i++) derivations.push(await derivation());
+  mesures[`dérivation PBKDF2-SHA-256 600 000 itérations (médiane de ${o.tours})`] = mediane(derivations);
+
+  const parModule = Math.floor(o.lignes / CATALOGUE.length);
+  const amorce: Record<string, unknown> = {};
+  CATALOGUE.forEach((m, k) => (amorce[m.table] = Array.from({ length: parModule }, (_, n) => ligne(k, n))));
+  await restaurerTables(amorce, "bench");
+  const structure = { ...structureParDefaut(), nomOrganisme: "Famille du banc" };
+
+  // Export, step by step, then as the dialogue runs it.
+  const [tLecture, contenu] = await chrono(() => construireContenu(structure));
+  const clair = JSON.stringify(contenu);
+  const [tChiffre, enveloppe] = await chrono(() => chiffrerSauvegarde(contenu, PHRASE));
+  const [tSerial, texte] = await chrono(() => serialiserEnveloppe(enveloppe));
+  const [tB64, b64] = await chrono(() => contenuBase64(texte));
+  mesures[`export : lecture des ${parModule * 5} fiches`] = tLecture;
+  mesures["export : dérivation + chiffrement AES-256-GCM"] = tChiffre;
+  mesures["export : mise en JSON (un octet par ligne)"] = tSerial;
+  mesures["export : Base-64 pour l'enregistreur"] = tB64;
+  const exports: number[] = [];
+  for (let i = 0; i < o.tours; i++) exports.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).texte)))[0]);
+  mesures[`export complet (médiane de ${o.tours})`] = mediane(exports);
+  mesures["taille du texte clair"] = ko(octets(clair));
+  mesures["taille du fichier"] = ko(octets(texte));
+  mesures["fichier / texte clair"] = (octets(texte) / octets(clair)).toFixed(2);
+  mesures["contenu Base-64 remis à l'hôte"] = ko(b64.length);
+
+  // Restore, step by step, then whole.
+  const [tParse, brut] = await chrono(() => JSON.parse(texte));
+  mesures["restauration : lecture JSON du fichier"] = tParse;
+  void brut;
+  const [tOuvre, ouvert] = await chrono(() => ouvrirSauvegarde(texte, PHRASE));
+  mesures["restauration : lecture + dérivation + déchiffrement + contrôle"] = tOuvre;
+  const [tEcrit] = await chrono(() => restaurerTables(ouvert, "bench"));
+  mesures["restauration : écriture (une transaction)"] = tEcrit;
+  const restaurations: number[] = [];
+  for (let i = 0; i < o.tours; i++) restaurations.push((await chrono(() => restaurerSauvegarde(texte, PHRASE, "bench")))[0]);
+  mesures[`restauration complète (médiane de ${o.tours})`] = mediane(restaurations);
+  const [tFaux] = await chrono(() => restaurerSauvegarde(texte, `${PHRASE}x`, "bench").catch(() => null));
+  mesures["refus d'une mauvaise phrase"] = tFaux;
+
+  // A 4000 × 3000 photo imported as logo.
+  const image = await photo();
+  const [tImage, logo] = await chrono(() => preparerImage(image));
+  // Stored as it came, the photo would be its Base-64 data URL.
+  const sansReduction = "data:image/jpeg;base64,".length + Math.ceil(image.size / 3) * 4;
+  const avecLogo = { ...structure, logoDataUrl: logo, afficherLogo: true };
+  const decode = await createImageBitmap(await (await fetch(logo)).blob());
+  mesures["photo 4000 × 3000 (JPEG 0,92)"] = ko(image.size);
+  mesures["import : vérification + réduction"] = tImage;
+  mesures["logo stocké"] = `${decode.width} × ${decode.height}, ${ko(logo.length)} (sans réduction : ${ko(sansReduction)})`;
+  mesures["instantané (identité + fiches) avant le logo"] = ko(await snapshot(structure));
+  mesures["instantané après le logo"] = ko(await snapshot(avecLogo));
+  mesures["instantané après le logo sans réduction (estimé)"] = ko((await snapshot(structure)) + sansReduction);
+  const vide: Structure = structureParDefaut();
+  mesures["identité seule, avant / après le logo"] = `${ko(octets(JSON.stringify(vide)))} / ${ko(octets(JSON.stringify({ ...vide, logoDataUrl: logo })))}`;
+  const [, envLogo] = await chrono(() => chiffrerSauvegarde({ structure: { ...vide, logoDataUrl: logo } }, PHRASE));
+  mesures["sauvegarde d'une base vide avec ce logo"] = ko(octets(serialiserEnveloppe(envLogo)));
+  return mesures;
+}
+
+(globalThis as unknown as { benchSauvegarde: typeof lancer }).benchSauvegarde = lancer;

@@ -1,0 +1,217 @@
+// The two backup actions of the settings screen and their pass-phrase dialogue.
+// "Exporter sauvegarde AES-256-GCM" opens the dialogue in export mode; "Restaurer sauvegarde" opens
+// a file chooser, then the dialogue in restore mode with the file's text held aside.
+import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent } from "react";
+import type { ResultatRestauration } from "../../engine/db";
+import type { Structure } from "../../engine/structure";
+import { enregistrerFichier } from "../../documents/enregistrer-fichier";
+import {
+  ACCEPT_SAUVEGARDE,
+  MESSAGE_ECHEC_SAUVEGARDE,
+  MESSAGE_PHRASE_COURTE,
+  MESSAGE_RESTAURATION_INVALIDE,
+  TYPE_MEDIA_SAUVEGARDE,
+  contenuBase64,
+  creerSauvegarde,
+  messageRestauration,
+  phraseTropCourte,
+  restaurerSauvegarde,
+} from "./sauvegarde";
+import "./sauvegarde.css";
+
+export type ModeDialogue = "export" | "import";
+
+interface DialogueOuvert {
+  mode: ModeDialogue;
+  phrase: string;
+  erreur: string;
+  texteFichier: string;
+  occupe: boolean;
+}
+
+export const TITRES_DIALOGUE: Record<ModeDialogue, string> = {
+  export: "Exporter une sauvegarde chiffrée",
+  import: "Restaurer une sauvegarde chiffrée",
+};
+const BOUTONS_DIALOGUE: Record<ModeDialogue, string> = {
+  export: "Chiffrer et enregistrer",
+  import: "Déchiffrer et restaurer",
+};
+export const EXPLICATION_DIALOGUE =
+  "Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase secrète.";
+
+export interface ProprietesSauvegardeChiffree {
+  /** The settings in use: they go into the backup. */
+  structure: Structure;
+  /** Identifier of the signed-in account, for the journal ("proprietaire" when empty). */
+  utilisateur: string;
+  /** An outcome for the settings screen's message line. */
+  onMessage: (texte: string, genre: "info" | "erreur") => void;
+  /** After a successful restore: apply `r.structure` when present and refresh the home counts. */
+  onRestauree: (r: ResultatRestauration) => void;
+  /**
+   * Reports a function that closes the dialogue while it is open, and null once it is closed,
+   * so that the application's back request can close it.
+   */
+  onDialogueChange?: (fermer: (() => void) | null) => void;
+}
+
+function texteErreur(e: unknown): string {
+  return e instanceof Error && e.message ? e.message : "";
+}
+
+export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
+  const [dialogue, setDialogue] = useState<DialogueOuvert | null>(null);
+  const fichier = useRef<HTMLInputElement>(null);
+  const champ = useRef<HTMLInputElement>(null);
+  const occupe = useRef(false);
+  const id = useId();
+
+  const fermer = useCallback(() => {
+    if (occupe.current) return;
+    setDialogue(null);
+  }, []);
+
+  const ouvert = dialogue !== null;
+  const { onDialogueChange } = p;
+  useEffect(() => {
+    onDialogueChange?.(ouvert ? fermer : null);
+  }, [ouvert, fermer, onDialogueChange]);
+  useEffect(() => () => onDialogueChange?.(null), [onDialogueChange]);
+
+  useEffect(() => {
+    if (ouvert) champ.current?.focus();
+  }, [ouvert, dialogue?.mode]);
+
+  function ouvrir(mode: ModeDialogue, texteFichier = "") {
+    setDialogue({ mode, phrase: "", erreur: "", texteFichier, occupe: false });
+  }
+
+  async function choisirFichier(e: ChangeEvent<HTMLInputElement>) {
+    const choisi = e.target.files?.[0];
+    // Reset at once, so that picking the same file again fires a new change.
+    e.target.value = "";
+    if (!choisi) return;
+    try {
+      ouvrir("import", await choisi.text());
+    } catch (err) {
+      p.onMessage(`Lecture du fichier impossible : ${texteErreur(err) || choisi.name}`, "erreur");
+    }
+  }
+
+  function modifier(suite: Partial<DialogueOuvert>) {
+    setDialogue((d) => (d ? { ...d, ...suite } : d));
+  }
+
+  async function soumettre(e: FormEvent) {
+    e.preventDefault();
+    if (!dialogue || occupe.current) return;
+    const { mode, phrase, texteFichier } = dialogue;
+    if (phraseTropCourte(phrase)) {
+      modifier({ erreur: MESSAGE_PHRASE_COURTE });
+      return;
+    }
+    occupe.current = true;
+    modifier({ occupe: true, erreur: "" });
+    try {
+      if (mode === "export") {
+        let cree;
+        try {
+          cree = await creerSauvegarde(phrase, p.structure);
+        } catch (err) {
+          modifier({ erreur: texteErreur(err) || MESSAGE_ECHEC_SAUVEGARDE, occupe: false });
+          return;
+        }
+        const r = await enregistrerFichier({
+          nomFichier: cree.nomFichier,
+          typeMedia: TYPE_MEDIA_SAUVEGARDE,
+          contenuBase64: contenuBase64(cree.texte),
+          ouvrirApres: false,
+        });
+        setDialogue(null);
+        p.onMessage(r.ok ? `Sauvegarde chiffrée AES-256-GCM créée. ${r.message}` : r.message, r.ok ? "info" : "erreur");
+      } else {
+        let r: ResultatRestauration;
+        try {
+          r = await restaurerSauvegarde(texteFichier, phrase, p.utilisateur);
+        } catch {
+          modifier({ erreur: MESSAGE_RESTAURATION_INVALIDE, occupe: false });
+          return;
+        }
+        p.onRestauree(r);
+        setDialogue(null);
+        p.onMessage(messageRestauration(r), "info");
+      }
+    } finally {
+      occupe.current = false;
+    }
+  }
+
+  return (
+    <>
+      <button type="button" className="bouton secondaire" onClick={() => ouvrir("export")}>
+        Exporter sauvegarde AES-256-GCM
+      </button>
+      <button type="button" className="bouton secondaire" onClick={() => fichier.current?.click()}>
+        Restaurer sauvegarde
+      </button>
+      <input
+        ref={fichier}
+        type="file"
+        accept={ACCEPT_SAUVEGARDE}
+        className="sauvegarde-fichier"
+        aria-hidden="true"
+        tabIndex={-1}
+        onChange={choisirFichier}
+      />
+      {dialogue && (
+        <div className="modale-fond">
+          <div
+            className="modale sauvegarde-modale"
+            role="dialog"
+            aria-modal="true"
+            aria-labelledby={`${id}-titre`}
+            onKeyDown={(e) => {
+              if (e.key === "Escape") fermer();
+            }}
+          >
+            <form onSubmit={soumettre} noValidate>
+              <h2 id={`${id}-titre`} className="modale-titre">
+                {TITRES_DIALOGUE[dialogue.mode]}
+              </h2>
+              <p>{EXPLICATION_DIALOGUE}</p>
+              <div className="champ">
+                <label htmlFor={`${id}-phrase`}>
+                  Phrase secrète <span aria-hidden="true">*</span>
+                </label>
+                <input
+                  ref={champ}
+                  id={`${id}-phrase`}
+                  type="password"
+                  autoComplete="off"
+                  placeholder="6 caractères minimum"
+                  value={dialogue.phrase}
+                  disabled={dialogue.occupe}
+                  onChange={(e) => modifier({ phrase: e.target.value, erreur: "" })}
+                />
+              </div>
+              {dialogue.erreur && (
+                <p className="erreur-formulaire" role="alert">
+                  {dialogue.erreur}
+                </p>
+              )}
+              <div className="modale-actions sauvegarde-actions">
+                <button type="button" className="bouton secondaire" disabled={dialogue.occupe} onClick={fermer}>
+                  Annuler
+                </button>
+                <button type="submit" className="bouton primaire" disabled={dialogue.occupe} aria-busy={dialogue.occupe}>
+                  {BOUTONS_DIALOGUE[dialogue.mode]}
+                </button>
+              </div>
+            </form>
+          </div>
+        </div>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,261 @@
+import { createDecipheriv, pbkdf2Sync } from "node:crypto";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CATALOGUE } from "../../engine/catalogue";
+import { base, ecrireCompte, ecrireEnregistrement, ecrireFormation, ecrireStructure, supprimerBase, supprimerEnregistrements } from "../../engine/db";
+import { definirHorloge } from "../../engine/formats";
+import { ajouterJournal } from "../../engine/journal";
+import { structureParDefaut } from "../../engine/structure";
+import {
+  ITERATIONS_SAUVEGARDE,
+  MESSAGE_PHRASE_SAUVEGARDE_COURTE,
+  chiffrerSauvegarde,
+  dechiffrerSauvegarde,
+  lireEnveloppe,
+  serialiserEnveloppe,
+  type BackupEnvelope,
+} from "./chiffrement";
+import { texteVersBase64 } from "../../documents/enregistrer-fichier";
+import { MESSAGE_RESTAURATION_INVALIDE, construireContenu, contenuBase64, creerSauvegarde, nomFichierSauvegarde, restaurerSauvegarde } from "./sauvegarde";
+
+// Each backup or restore runs 600 000 PBKDF2 iterations: allow for a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
+
+const VAC = "vaccinations_bebe";
+const CRO = "croissance_eveil_bebe";
+const ALI = "alimentation_bebe";
+const RDV = "consultations_pediatrie_bebe";
+const BUD = "budget_depenses_bebe";
+const PHRASE = "Bébé Nadia 2026";
+
+const SEL = Uint8Array.from({ length: 16 }, (_, i) => i * 17);
+const IV = Uint8Array.from({ length: 12 }, (_, i) => 255 - i);
+const tirageFixe = (n: number) => (n === 16 ? SEL : IV);
+
+/** Decrypts a backup file with Node's own primitives, independently of the interface's code. */
+function dechiffrerAvecNode(texte: string, phrase: string): unknown {
+  const e = JSON.parse(texte) as BackupEnvelope;
+  const cle = pbkdf2Sync(Buffer.from(phrase, "utf8"), Buffer.from(e.sel), e.iterations || 600000, 32, "sha256");
+  const donnees = Buffer.from(e.donnees);
+  const dechiffreur = createDecipheriv("aes-256-gcm", cle, Buffer.from(e.iv));
+  dechiffreur.setAuthTag(donnees.subarray(donnees.length - 16));
+  const clair = Buffer.concat([dechiffreur.update(donnees.subarray(0, donnees.length - 16)), dechiffreur.final()]);
+  return JSON.parse(clair.toString("utf8"));
+}
+
+/** Every store of the database, read whole, for before/after comparisons. */
+async function photoBase() {
+  const db = base();
+  const photo: { [store: string]: unknown[] } = {};
+  for (const t of db.tables) photo[t.name] = await t.toArray();
+  return photo;
+}
+
+async function peupler() {
+  await ecrireCompte({
+    id: "c1", identifiant: "proprietaire", nom_affiche: "proprietaire", nom_complet: "Awa Mbemba", role: "proprietaire",
+    sel_hex: "00".repeat(16), pin_hash_hex: "11".repeat(32), actif: true, cree_le: "2026-11-18T09:00:00.000Z",
+  });
+  await ecrireStructure({ ...structureParDefaut(), nomOrganisme: "Famille Mbemba" });
+  await ecrireEnregistrement(VAC, { id: "v1", code_vaccin: "VAC-2026-0001", centre_sante: "CSI Moungali" }, "awa");
+  await ecrireEnregistrement(VAC, { id: "v2", code_vaccin: "VAC-2026-0002" }, "awa");
+  await ecrireEnregistrement(VAC, { id: "v-formation", code_vaccin: "VAC-ENTR" }, "awa", true);
+  await ecrireEnregistrement(CRO, { id: "c1", poids_kg: 4.2 }, "awa");
+  await ecrireEnregistrement(ALI, { id: "a1", detail_menu: "Tétée 8 h" }, "awa");
+  await ecrireEnregistrement(BUD, { id: "b1", montant: 12500 }, "awa");
+  await ecrireEnregistrement(BUD, { id: "b2", montant: 3000 }, "awa");
+  await supprimerEnregistrements(BUD, ["b2"], "awa");
+  await ecrireFormation({ id: "Awa::module1", apprenant_id: "Awa", module_id: "module1", note: 16 });
+  await ajouterJournal("awa", "TEST", "x", "y");
+}
+
+beforeEach(async () => {
+  await supprimerBase();
+  let ms = Date.UTC(2026, 10, 18, 9, 30, 0);
+  definirHorloge(() => (ms += 7));
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  definirHorloge();
+});
+
+describe("envelope", () => {
+  it("is laid out byte for byte: two-space JSON, keys in order, one byte per line", async () => {
+    const clair = { application: "com.kalixo.nidora", n: "é" };
+    const e = await chiffrerSauvegarde(clair, PHRASE, ITERATIONS_SAUVEGARDE, tirageFixe);
+    const texte = serialiserEnveloppe(e);
+
+    // Expected bytes built by Node's own cipher, and the layout written out line by line.
+    const cle = pbkdf2Sync(Buffer.from(PHRASE, "utf8"), Buffer.from(SEL), 600000, 32, "sha256");
+    const chiffreur = (await import("node:crypto")).createCipheriv("aes-256-gcm", cle, Buffer.from(IV));
+    const attendu = [...chiffreur.update(Buffer.from(JSON.stringify(clair), "utf8")), ...chiffreur.final(), ...chiffreur.getAuthTag()];
+    const tableau = (nom: string, v: Iterable<number>, dernier = false) =>
+      [`  "${nom}": [`, [...v].map((o) => `    ${o}`).join(",\n"), `  ]${dernier ? "" : ","}`].join("\n");
+    const lignes = [
+      "{",
+      '  "version": 1,',
+      '  "algorithme": "AES-256-GCM",',
+      '  "kdf": "PBKDF2-SHA-256",',
+      '  "iterations": 600000,',
+      tableau("sel", SEL),
+      tableau("iv", IV),
+      tableau("donnees", attendu, true),
+      "}",
+    ];
+    expect(texte).toBe(lignes.join("\n"));
+    expect(e.donnees).toHaveLength(JSON.stringify(clair).length + 1 + 16); // "é" is two UTF-8 bytes
+  });
+
+  it("takes fresh salt and IV each time: two exports of the same data differ", async () => {
+    const a = await chiffrerSauvegarde({ x: 1 }, PHRASE, 1000);
+    const b = await chiffrerSauvegarde({ x: 1 }, PHRASE, 1000);
+    expect(a.sel).not.toEqual(b.sel);
+    expect(a.iv).not.toEqual(b.iv);
+    expect(a.donnees).not.toEqual(b.donnees);
+    expect(a.sel).toHaveLength(16);
+    expect(a.iv).toHaveLength(12);
+  });
+
+  it("refuses a pass phrase under 6 characters; exactly 6, spaces included, is accepted", async () => {
+    await expect(chiffrerSauvegarde({}, "abcde", 1000)).rejects.toThrow(MESSAGE_PHRASE_SAUVEGARDE_COURTE);
+    const e = await chiffrerSauvegarde({ ok: true }, "a b c ", 1000);
+    expect(await dechiffrerSauvegarde(e, "a b c ")).toEqual({ ok: true });
+    await expect(dechiffrerSauvegarde(e, "a b c")).rejects.toThrow();
+  });
+
+  it("decrypts an envelope without `iterations` (or with 0) with 600 000", async () => {
+    const e = await chiffrerSauvegarde({ bonjour: "Nadia" }, PHRASE);
+    const { iterations: _, ...sans } = e;
+    expect(await dechiffrerSauvegarde(sans, PHRASE)).toEqual({ bonjour: "Nadia" });
+    expect(lireEnveloppe({ ...e, iterations: 0 }).iterations).toBe(600000);
+  });
+
+  it.each([
+    ["not an object", [1, 2, 3]],
+    ["salt of 15 bytes", { sel: new Array(15).fill(0), iv: new Array(12).fill(0), donnees: new Array(20).fill(0) }],
+    ["IV missing", { sel: new Array(16).fill(0), donnees: new Array(20).fill(0) }],
+    ["byte out of range", { sel: new Array(16).fill(0), iv: new Array(12).fill(256), donnees: new Array(20).fill(0) }],
+    ["byte as text", { sel: new Array(16).fill("1"), iv: new Array(12).fill(0), donnees: new Array(20).fill(0) }],
+    ["data shorter than the tag", { sel: new Array(16).fill(0), iv: new Array(12).fill(0), donnees: new Array(15).fill(0) }],
+    ["negative iterations", { iterations: -5, sel: new Array(16).fill(0), iv: new Array(12).fill(0), donnees: new Array(20).fill(0) }],
+  ])("refuses an envelope with %s before any key derivation", (_, brut) => {
+    expect(() => lireEnveloppe(brut)).toThrow(/Enveloppe invalide/);
+  });
+});
+
+describe("export", () => {
+  it("hands the saver the same Base-64 as the general encoder, for long ASCII texts and for any other", () => {
+    const long = JSON.stringify({ donnees: Array.from({ length: 400_001 }, (_, i) => i % 256) }, null, 2);
+    for (const texte of [long, "", "a", "ab", "abc", "Bébé — 25 000 FCFA"]) expect(contenuBase64(texte)).toBe(texteVersBase64(texte));
+  });
+
+  it("a file the interface builds decrypts with Node's own crypto to the database content", async () => {
+    await peupler();
+    await base().module(CRO).put({ id: "ex-module2-1", op_uuid: "op-ex", version_enregistrement: 1, cree_le: "", modifie_le: "", est_formation: false, est_exemple: true });
+    const structure = { ...structureParDefaut(), nomOrganisme: "Famille Mbemba", logoDataUrl: "data:image/png;base64,iVBORw0KGgo=" };
+    const f = await creerSauvegarde(PHRASE, structure);
+    expect(f.nomFichier).toMatch(/^ndr-sauvegarde-\d+\.kalixo\.json$/);
+    expect(Number(/\d+/.exec(f.nomFichier)![0])).toBeGreaterThan(Date.UTC(2026, 10, 18, 9, 30));
+    expect(nomFichierSauvegarde(1796126424026)).toBe("ndr-sauvegarde-1796126424026.kalixo.json");
+
+    const clair = dechiffrerAvecNode(f.texte, PHRASE) as { [cle: string]: unknown };
+    expect(Object.keys(clair)).toEqual(["application", "exporte_le", "structure", VAC, CRO, ALI, RDV, BUD]);
+    expect(clair.application).toBe("com.kalixo.nidora");
+    expect(clair.exporte_le).toMatch(/^2026-11-18T09:30:\d\d\.\d{3}Z$/);
+    expect(clair.structure).toEqual(structure);
+    for (const m of CATALOGUE) expect(clair[m.table]).toEqual(await base().module(m.table).toArray());
+    // Training and example records travel too; accounts, journal, markers and progress do not.
+    expect((clair[VAC] as { id: string }[]).map((r) => r.id).sort()).toEqual(["v-formation", "v1", "v2"]);
+    expect((clair[CRO] as { id: string }[]).map((r) => r.id).sort()).toEqual(["c1", "ex-module2-1"]);
+    expect(JSON.stringify(clair)).not.toMatch(/pin_hash_hex|hash_courant|tombstones|apprenant_id/);
+  });
+
+  it("builds the plaintext with the settings passed in, not the stored ones", async () => {
+    await peupler();
+    const enCours = { ...structureParDefaut(), nomOrganisme: "En mémoire" };
+    expect((await construireContenu(enCours)).structure).toEqual(enCours);
+  });
+});
+
+describe("restore", () => {
+  async function fichier(contenu: unknown, phrase = PHRASE) {
+    return serialiserEnveloppe(await chiffrerSauvegarde(contenu, phrase));
+  }
+
+  it("replaces exactly the named tables and keeps accounts, journal (+1), markers and progress", async () => {
+    await peupler();
+    const avant = await photoBase();
+    const nouvelle = { id: "v9", op_uuid: "op-9", version_enregistrement: 4, cree_le: "x", modifie_le: "y", est_formation: false, nom_vaccin: "BCG" };
+    const texte = await fichier({
+      application: "com.kalixo.nidora",
+      structure: { nomOrganisme: "Famille restaurée", paysCode: "CD", devise: "CDF" },
+      [VAC]: [nouvelle],
+      [BUD]: [],
+      [ALI]: "pas une liste",
+    });
+    const r = await restaurerSauvegarde(texte, PHRASE, "awa");
+    expect(r.tablesRestaurees).toBe(2);
+    expect(r.lignesRestaurees).toBe(1);
+    expect(r.structure).toEqual({ ...structureParDefaut(), nomOrganisme: "Famille restaurée", paysCode: "CD", devise: "CDF" });
+
+    const apres = await photoBase();
+    expect(apres[VAC]).toEqual([nouvelle]);
+    expect(apres[BUD]).toEqual([]);
+    for (const t of [CRO, ALI, RDV, "comptes", "meta", "formation"]) expect(apres[t]).toEqual(avant[t]);
+    expect(apres.parametres).toEqual([{ cle: "structure", valeur: r.structure }]);
+    expect(apres.journal).toHaveLength(avant.journal.length + 1);
+    const derniere = await base().journal.orderBy("horodatage").last();
+    expect(derniere).toMatchObject({ utilisateur: "awa", action: "RESTAURATION_SAUVEGARDE", cible: "base_locale", details: "tables=2;lignes=1" });
+  });
+
+  it("gives back what was exported, example and training records included, on another (empty) device", async () => {
+    await peupler();
+    const structure = { ...structureParDefaut(), nomOrganisme: "Famille Mbemba" };
+    const f = await creerSauvegarde(PHRASE, structure);
+    const tables = Object.fromEntries(await Promise.all(CATALOGUE.map(async (m) => [m.table, await base().module(m.table).toArray()])));
+    await supprimerBase();
+    const r = await restaurerSauvegarde(f.texte, PHRASE, "");
+    expect(r.lignesRestaurees).toBe(6);
+    for (const m of CATALOGUE) expect(await base().module(m.table).toArray()).toEqual(tables[m.table]);
+    expect((await base().journal.toArray()).map((e) => [e.utilisateur, e.action])).toEqual([["proprietaire", "RESTAURATION_SAUVEGARDE"]]);
+  });
+
+  it("refuses every bad input with one message and writes nothing", async () => {
+    await peupler();
+    const bon = await fichier({ [VAC]: [], structure: { nomOrganisme: "Intrus" } });
+    const env = JSON.parse(bon) as BackupEnvelope;
+    const octetChange = JSON.stringify({ ...env, donnees: env.donnees.map((o, i) => (i === 5 ? o ^ 1 : o)) }, null, 2);
+    const tagTronque = JSON.stringify({ ...env, donnees: env.donnees.slice(0, -3) }, null, 2);
+    const cas: [string, string, string][] = [
+      ["a pass phrase one character off", bon, "Bébé Nadia 2027"],
+      ["trailing spaces added", bon, `${PHRASE}  `],
+      ["one changed byte in donnees", octetChange, PHRASE],
+      ["a truncated file", bon.slice(0, Math.floor(bon.length / 2)), PHRASE],
+      ["bytes cut off the end of donnees", tagTronque, PHRASE],
+      ["plain JSON that is not an envelope", JSON.stringify({ [VAC]: [], structure: {} }), PHRASE],
+      ["a plaintext that is not an object", await fichier([1, 2]), PHRASE],
+      ["an empty file", "", PHRASE],
+    ];
+    const avant = await photoBase();
+    for (const [nom, texte, phrase] of cas) {
+      await expect(restaurerSauvegarde(texte, phrase, "awa"), nom).rejects.toThrow(MESSAGE_RESTAURATION_INVALIDE);
+    }
+    expect(await photoBase()).toEqual(avant);
+  });
+
+  it("leaves every store as it was when the write fails halfway", async () => {
+    await peupler();
+    const texte = await fichier({
+      structure: { nomOrganisme: "Jamais" },
+      [VAC]: [{ id: "n1" }],
+      [CRO]: [],
+      [ALI]: [{ id: "n2" }],
+      [BUD]: [{ id: "n3" }],
+    });
+    const avant = await photoBase();
+    // The third table's write fails after the first two were cleared and rewritten.
+    const espion = vi.spyOn(base().module(ALI), "bulkPut").mockImplementation((() => Promise.reject(new Error("QuotaExceededError"))) as never);
+    await expect(restaurerSauvegarde(texte, PHRASE, "awa")).rejects.toThrow(MESSAGE_RESTAURATION_INVALIDE);
+    expect(espion).toHaveBeenCalledTimes(1);
+    expect(await photoBase()).toEqual(avant);
+  });
+});

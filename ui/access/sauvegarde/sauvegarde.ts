@@ -1,0 +1,109 @@
+// Whole-database backup: the plaintext (settings and every module table), the file it becomes, and
+// the restore that reads it back. A restore decrypts and checks the whole file before it writes
+// anything, then replaces the tables, the settings and journals in one database transaction.
+
+import { CATALOGUE } from "../../engine/catalogue";
+import { listerTable, restaurerTables, type ResultatRestauration } from "../../engine/db";
+import { horodatageIso, maintenantMs } from "../../engine/formats";
+import { APPLICATION } from "../../engine/shell/constantes";
+import { texteVersBase64 } from "../../documents/enregistrer-fichier";
+import type { Structure } from "../../engine/structure";
+import {
+  ITERATIONS_SAUVEGARDE,
+  LONGUEUR_MIN_PHRASE,
+  chiffrerSauvegarde,
+  dechiffrerSauvegarde,
+  longueurPhrase,
+  serialiserEnveloppe,
+  tirageCryptographique,
+  type Tirage,
+} from "./chiffrement";
+
+export const MESSAGE_PHRASE_COURTE = "La phrase secrète doit contenir au moins 6 caractères.";
+export const MESSAGE_RESTAURATION_INVALIDE = "Phrase secrète incorrecte ou fichier de sauvegarde invalide.";
+export const MESSAGE_ECHEC_SAUVEGARDE = "Échec de la sauvegarde.";
+export const TYPE_MEDIA_SAUVEGARDE = "application/json";
+export const ACCEPT_SAUVEGARDE = "application/json,.json";
+
+/** The decrypted content: application, export time, settings, then one key per module table. */
+export type ContenuSauvegarde = { [cle: string]: unknown };
+
+export function nomFichierSauvegarde(ms: number = maintenantMs()): string {
+  return `ndr-sauvegarde-${Math.trunc(ms)}.kalixo.json`;
+}
+
+export function phraseTropCourte(phrase: string): boolean {
+  return longueurPhrase(phrase) < LONGUEUR_MIN_PHRASE;
+}
+
+/** Keys in order: `application`, `exporte_le`, `structure`, then every module table read whole, in catalogue order. */
+export async function construireContenu(structure: Structure): Promise<ContenuSauvegarde> {
+  const contenu: ContenuSauvegarde = {
+    application: APPLICATION.identifiantPaquet,
+    exporte_le: horodatageIso(),
+    structure,
+  };
+  for (const m of CATALOGUE) contenu[m.table] = await listerTable(m.table);
+  return contenu;
+}
+
+export interface FichierSauvegarde {
+  nomFichier: string;
+  texte: string;
+}
+
+/** Builds, encrypts and serialises the backup (nothing is saved here). */
+export async function creerSauvegarde(
+  phrase: string,
+  structure: Structure,
+  tirage: Tirage = tirageCryptographique,
+): Promise<FichierSauvegarde> {
+  const contenu = await construireContenu(structure);
+  const enveloppe = await chiffrerSauvegarde(contenu, phrase, ITERATIONS_SAUVEGARDE, tirage);
+  return { nomFichier: nomFichierSauvegarde(), texte: serialiserEnveloppe(enveloppe) };
+}
+
+/**
+ * Base-64 of the file text for the saver. The envelope is plain ASCII, so it is encoded slice by
+ * slice (lengths multiple of 3), which is many times faster on a file of tens of megabytes than
+ * going through a UTF-8 byte array and one huge binary string.
+ */
+export function contenuBase64(texte: string): string {
+  if (/[^\x00-\x7f]/.test(texte)) return texteVersBase64(texte);
+  const morceaux: string[] = [];
+  const tranche = 3 * 0x40000;
+  for (let i = 0; i < texte.length; i += tranche) morceaux.push(btoa(texte.slice(i, i + tranche)));
+  return morceaux.join("");
+}
+
+function estObjet(v: unknown): v is { [cle: string]: unknown } {
+  return !!v && typeof v === "object" && !Array.isArray(v);
+}
+
+/**
+ * Parses, decrypts and checks a backup file. Every failure (not JSON, not an envelope, wrong pass
+ * phrase, damaged bytes, plaintext that is not a JSON object) gives the one restore message.
+ */
+export async function ouvrirSauvegarde(texte: string, phrase: string): Promise<ContenuSauvegarde> {
+  try {
+    const contenu = await dechiffrerSauvegarde(JSON.parse(texte), phrase);
+    if (!estObjet(contenu)) throw new Error("contenu");
+    return contenu;
+  } catch {
+    throw new Error(MESSAGE_RESTAURATION_INVALIDE);
+  }
+}
+
+/** Opens the file, then replaces the named tables and the settings in one transaction and journals it. */
+export async function restaurerSauvegarde(texte: string, phrase: string, utilisateur: string): Promise<ResultatRestauration> {
+  const contenu = await ouvrirSauvegarde(texte, phrase);
+  try {
+    return await restaurerTables(contenu, utilisateur || "proprietaire");
+  } catch {
+    throw new Error(MESSAGE_RESTAURATION_INVALIDE);
+  }
+}
+
+export function messageRestauration(r: ResultatRestauration): string {
+  return `Sauvegarde restaurée : ${r.tablesRestaurees} module(s), ${r.lignesRestaurees} fiche(s).`;
+}
