@@ -1,10 +1,10 @@
 // Page side of the backup benchmark: runs in a real browser against its IndexedDB and Web Crypto.
 import { chiffrerSauvegarde, serialiserEnveloppe, ITERATIONS_SAUVEGARDE } from "../ui/access/sauvegarde/chiffrement";
 import { construireContenu, contenuBase64, creerSauvegarde, ouvrirSauvegarde, restaurerSauvegarde } from "../ui/access/sauvegarde/sauvegarde";
-import { CATALOGUE, valeursParDefaut } from "../ui/engine/catalogue";
-import { listerTable, restaurerTables, supprimerBase } from "../ui/engine/db";
-import { horodatageIso, nouvelUuid } from "../ui/engine/formats";
-import { structureParDefaut, type Structure } from "../ui/engine/structure";
+import { CATALOGUE, valeursParDefaut } from "../ui/engine/registres/catalogue";
+import { listerTable, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
+import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
+import { structureParDefaut, type Structure } from "../ui/engine/registres/structure";
 import { preparerImage } from "../ui/documents/parametres/image";
 import { tablesSansPratique } from "../ui/documents/formation/pratique";
 

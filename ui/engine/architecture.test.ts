@@ -15,7 +15,7 @@ const COUCHES: readonly (readonly string[])[] = [
   ["engine/registres"],
   ["engine/donnees"],
   ["engine/formulaire", "engine/shell"],
-  ["documents/modele", "documents/pdf", "documents/partage", "access/qr"],
+  ["documents/modele", "documents/pdf", "documents/partage", "access/qr", "access/sauvegarde"],
   [
     "engine/accueil",
     "engine/espace",
@@ -24,7 +24,6 @@ const COUCHES: readonly (readonly string[])[] = [
     "access/client-wifi",
     "access/equipe",
     "access/synchro",
-    "access/sauvegarde",
     "documents/formation",
     "documents/parametres",
     "documents/aide",

@@ -2,16 +2,16 @@
 import { createDecipheriv, pbkdf2Sync } from "node:crypto";
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/catalogue";
-import { base, ecrireEnregistrement, supprimerBase, type ResultatRestauration } from "../../engine/db";
-import { definirHorloge } from "../../engine/formats";
-import { structureParDefaut } from "../../engine/structure";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import { base, ecrireEnregistrement, supprimerBase, type ResultatRestauration } from "../../engine/donnees/db";
+import { definirHorloge } from "../../engine/commun/formats";
+import { structureParDefaut } from "../../engine/registres/structure";
 import { chiffrerSauvegarde, serialiserEnveloppe } from "./chiffrement";
 import { SauvegardeChiffree } from "./SauvegardeChiffree";
 
 const sauver = vi.hoisted(() => ({ appels: [] as { nomFichier: string; typeMedia: string; contenuBase64: string; ouvrirApres: boolean }[], echec: false }));
-vi.mock("../../documents/enregistrer-fichier", async (original) => {
-  const vrai = await original<typeof import("../../documents/enregistrer-fichier")>();
+vi.mock("../../engine/commun/enregistrer-fichier", async (original) => {
+  const vrai = await original<typeof import("../../engine/commun/enregistrer-fichier")>();
   return {
     ...vrai,
     enregistrerFichier: async (d: (typeof sauver.appels)[number]) => {

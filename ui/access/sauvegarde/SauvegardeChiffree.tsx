@@ -2,9 +2,9 @@
 // "Exporter sauvegarde AES-256-GCM" opens the dialogue in export mode; "Restaurer sauvegarde" opens
 // a file chooser, then the dialogue in restore mode with the file's text held aside.
 import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent } from "react";
-import type { ResultatRestauration } from "../../engine/db";
-import type { Structure } from "../../engine/structure";
-import { enregistrerFichier } from "../../documents/enregistrer-fichier";
+import type { ResultatRestauration } from "../../engine/donnees/db";
+import type { Structure } from "../../engine/registres/structure";
+import { enregistrerFichier } from "../../engine/commun/enregistrer-fichier";
 import {
   ACCEPT_SAUVEGARDE,
   MESSAGE_ECHEC_SAUVEGARDE,

@@ -1,10 +1,10 @@
 import { createDecipheriv, pbkdf2Sync } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/catalogue";
-import { base, ecrireCompte, ecrireEnregistrement, ecrireFormation, ecrireStructure, supprimerBase, supprimerEnregistrements } from "../../engine/db";
-import { definirHorloge } from "../../engine/formats";
-import { ajouterJournal } from "../../engine/journal";
-import { structureParDefaut } from "../../engine/structure";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import { base, ecrireCompte, ecrireEnregistrement, ecrireFormation, ecrireStructure, supprimerBase, supprimerEnregistrements } from "../../engine/donnees/db";
+import { definirHorloge } from "../../engine/commun/formats";
+import { ajouterJournal } from "../../engine/donnees/journal";
+import { structureParDefaut } from "../../engine/registres/structure";
 import {
   ITERATIONS_SAUVEGARDE,
   MESSAGE_PHRASE_SAUVEGARDE_COURTE,
@@ -14,7 +14,7 @@ import {
   serialiserEnveloppe,
   type BackupEnvelope,
 } from "./chiffrement";
-import { texteVersBase64 } from "../../documents/enregistrer-fichier";
+import { texteVersBase64 } from "../../engine/commun/enregistrer-fichier";
 import { MESSAGE_RESTAURATION_INVALIDE, construireContenu, contenuBase64, creerSauvegarde, nomFichierSauvegarde, restaurerSauvegarde } from "./sauvegarde";
 
 // Each backup or restore runs 600 000 PBKDF2 iterations: allow for a busy machine.

@@ -2,12 +2,12 @@
 // the restore that reads it back. A restore decrypts and checks the whole file before it writes
 // anything, then replaces the tables, the settings and journals in one database transaction.
 
-import { CATALOGUE } from "../../engine/catalogue";
-import { listerTable, restaurerTables, type ResultatRestauration } from "../../engine/db";
-import { horodatageIso, maintenantMs } from "../../engine/formats";
-import { APPLICATION } from "../../engine/shell/constantes";
-import { texteVersBase64 } from "../../documents/enregistrer-fichier";
-import type { Structure } from "../../engine/structure";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import { listerTable, restaurerTables, type ResultatRestauration } from "../../engine/donnees/db";
+import { horodatageIso, maintenantMs } from "../../engine/commun/formats";
+import { APPLICATION } from "../../engine/commun/constantes";
+import { texteVersBase64 } from "../../engine/commun/enregistrer-fichier";
+import type { Structure } from "../../engine/registres/structure";
 import {
   ITERATIONS_SAUVEGARDE,
   LONGUEUR_MIN_PHRASE,

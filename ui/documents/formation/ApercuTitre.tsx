@@ -1,6 +1,6 @@
 // Preview of a module certificate or of the final diploma, and its PDF.
 import { useEffect, useId, useRef, useState } from "react";
-import { APPLICATION } from "../../engine/shell/constantes";
+import { APPLICATION } from "../../engine/commun/constantes";
 import {
   MESSAGE_TITRE_GENERE,
   NOM_DIALOGUE_TITRE,

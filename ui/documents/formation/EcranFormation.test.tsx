@@ -1,21 +1,21 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/catalogue";
-import { ecrireEnregistrement, ecrireFormation, listerFormation, supprimerBase } from "../../engine/db";
-import { definirHorloge } from "../../engine/formats";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import { ecrireEnregistrement, ecrireFormation, listerFormation, supprimerBase } from "../../engine/donnees/db";
+import { definirHorloge } from "../../engine/commun/formats";
 import { EcranFormation } from "./EcranFormation";
 import { FournisseurModeFormation, useModeFormation } from "./mode-formation";
 
 const sauver = vi.hoisted(() => ({ appels: [] as { nomFichier: string; ouvrirApres: boolean }[] }));
-vi.mock("../enregistrer-fichier", () => ({
+vi.mock("../../engine/commun/enregistrer-fichier", () => ({
   enregistrerFichier: async (d: { nomFichier: string; ouvrirApres: boolean }) => {
     sauver.appels.push(d);
     return { ok: true, message: `Fichier « ${d.nomFichier} » téléchargé.` };
   },
 }));
 // The PDF writer is exercised in certificat.test.ts; here only the hand-over to the saver counts.
-vi.mock("../pdfmake-chargeur", () => ({
+vi.mock("../pdf/pdfmake-chargeur", () => ({
   chargerPdfMake: async () => ({ createPdf: () => ({ getBase64: async () => "JVBERi0=" }) }),
 }));
 

@@ -1,9 +1,9 @@
 // Training screen ("formation"): progress, one card per module with practice, evaluation and
 // certificate, the diploma once every module is passed.
 import { useCallback, useEffect, useId, useRef, useState, type FormEvent } from "react";
-import type { ModuleDefinition } from "../../engine/catalogue";
-import { dateDuJour } from "../../engine/formats";
-import { APPLICATION } from "../../engine/shell/constantes";
+import type { ModuleDefinition } from "../../engine/registres/catalogue";
+import { dateDuJour } from "../../engine/commun/formats";
+import { APPLICATION } from "../../engine/commun/constantes";
 import { ApercuTitre } from "./ApercuTitre";
 import { titreCertificat, titreDiplome, type TitreOfficiel } from "./certificat";
 import {

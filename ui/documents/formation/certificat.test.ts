@@ -3,12 +3,12 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
 import { documentTitre, genererTitrePdf, nomFichierTitre, telechargerTitre, titreCertificat, titreDiplome } from "./certificat";
 import { noterModule } from "./evaluation";
 
 const sauver = vi.hoisted(() => ({ appels: [] as { nomFichier: string; typeMedia: string; contenuBase64: string; ouvrirApres: boolean }[] }));
-vi.mock("../enregistrer-fichier", () => ({
+vi.mock("../../engine/commun/enregistrer-fichier", () => ({
   enregistrerFichier: async (d: (typeof sauver.appels)[number]) => {
     sauver.appels.push(d);
     return { ok: true, message: `Fichier « ${d.nomFichier} » téléchargé.` };

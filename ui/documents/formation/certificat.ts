@@ -1,11 +1,11 @@
 // Module certificate and final diploma: the preview's texts, the A4 PDF description and its file.
 
 import type { Content, TDocumentDefinitions } from "pdfmake/interfaces";
-import type { ModuleDefinition } from "../../engine/catalogue";
-import { maintenantMs } from "../../engine/formats";
-import { APPLICATION } from "../../engine/shell/constantes";
-import { enregistrerFichier, type ResultatEnregistrement } from "../enregistrer-fichier";
-import { chargerPdfMake } from "../pdfmake-chargeur";
+import type { ModuleDefinition } from "../../engine/registres/catalogue";
+import { maintenantMs } from "../../engine/commun/formats";
+import { APPLICATION } from "../../engine/commun/constantes";
+import { enregistrerFichier, type ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";
+import { chargerPdfMake } from "../pdf/pdfmake-chargeur";
 import { CACHET_EMETTEUR_SVG, EMETTEUR, LOGO_EMETTEUR_SVG, SIGNATURE_EMETTEUR_SVG } from "./emetteur";
 import type { ResultatFormation } from "./evaluation";
 

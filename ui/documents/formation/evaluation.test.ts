@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { CATALOGUE, type ModuleDefinition } from "../../engine/catalogue";
-import { listerFormation, supprimerBase } from "../../engine/db";
-import { definirHorloge } from "../../engine/formats";
+import { CATALOGUE, type ModuleDefinition } from "../../engine/registres/catalogue";
+import { listerFormation, supprimerBase } from "../../engine/donnees/db";
+import { definirHorloge } from "../../engine/commun/formats";
 import { badgeModule, champRepere, corriger, ligneModule, lireResultat, questionsModule, titreQuestion } from "./evaluation";
 import { enregistrerTentative, lireProgression } from "./progression";
 import { lignesVisibles, tablesSansPratique } from "./pratique";

@@ -3,9 +3,9 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { chiffrerSauvegarde, serialiserEnveloppe } from "../../access/sauvegarde/chiffrement";
-import { base, ecrireStructure, lireStructure, supprimerBase } from "../../engine/db";
-import { definirHorloge } from "../../engine/formats";
-import { structureParDefaut, type Structure } from "../../engine/structure";
+import { base, ecrireStructure, lireStructure, supprimerBase } from "../../engine/donnees/db";
+import { definirHorloge } from "../../engine/commun/formats";
+import { structureParDefaut, type Structure } from "../../engine/registres/structure";
 import { EcranParametres, type EmplacementOrientation, type ProprietesParametres } from "./EcranParametres";
 import type { DecodeurImage } from "./image";
 

@@ -3,8 +3,8 @@
 // Offered only to roles that may manage settings, never on a collaborator's browser.
 import { Fragment, useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent, type MouseEvent, type ReactNode } from "react";
 import { SauvegardeChiffree } from "../../access/sauvegarde/SauvegardeChiffree";
-import { chargerExemples, effacerExemples, type ResultatRestauration } from "../../engine/db";
-import { paysParCode, type Structure } from "../../engine/structure";
+import { chargerExemples, effacerExemples, type ResultatRestauration } from "../../engine/donnees/db";
+import { paysParCode, type Structure } from "../../engine/registres/structure";
 import {
   BORNES_ESPACEMENT,
   BORNES_HAUTEUR,

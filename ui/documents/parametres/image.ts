@@ -4,7 +4,7 @@
 // Decoding and drawing go through one small function, so that the rules can be tested without a
 // browser's image decoder.
 
-import { octetsVersBase64 } from "../enregistrer-fichier";
+import { octetsVersBase64 } from "../../engine/commun/enregistrer-fichier";
 
 export type TypeImage = "image/png" | "image/jpeg" | "image/webp";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { formaterMontant } from "../../engine/formats";
-import { structureParDefaut } from "../../engine/structure";
+import { formaterMontant } from "../../engine/commun/formats";
+import { structureParDefaut } from "../../engine/registres/structure";
 import { MESSAGE_IMAGE_ILLISIBLE, preparerImage, tailleReduite, typeImage, type DecodeurImage, type TypeImage } from "./image";
 import { champsDepuisStructure, choisirPays, libellePays, retourManuscrit, structureDepuisChamps, PAYS } from "./parametres";
 

@@ -1,8 +1,8 @@
 // Settings screen logic: the identity form and its country choice, the image rows, the orientation
 // and display texts, and the identity save (stored, journaled MAJ_PARAMETRES).
 
-import { enregistrerStructure } from "../../engine/db";
-import { PAYS, paysParCode, type Pays, type Structure } from "../../engine/structure";
+import { enregistrerStructure } from "../../engine/donnees/db";
+import { PAYS, paysParCode, type Pays, type Structure } from "../../engine/registres/structure";
 
 export const MESSAGE_IDENTITE = "Identité et préférences documentaires enregistrées.";
 export const MESSAGE_VISUEL = "Visuel importé et activé pour vos documents A4.";
