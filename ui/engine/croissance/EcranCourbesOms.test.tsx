@@ -6,6 +6,7 @@ import { EXEMPLES } from "../exemples";
 import { definirHorloge } from "../formats";
 import { structureParDefaut, type Structure } from "../structure";
 import { EcranCourbesOms, type ProprietesEcranCourbesOms } from "./EcranCourbesOms";
+import { EcranCourbesOmsDiffere } from "./EcranCourbesOmsDiffere";
 import type { ChargeurGraphique } from "./GraphiqueCroissance";
 import type { OptionsGraphique } from "./graphique-uplot";
 
@@ -161,5 +162,12 @@ describe("growth chart screen", () => {
     expect(screen.getByLabelText("Prénom de bébé").matches(":disabled")).toBe(true);
     expect((screen.getByLabelText("Prénom de bébé") as HTMLInputElement).value).toBe("Léa");
     expect(screen.queryByRole("button", { name: "Enregistrer le profil" })).toBeNull();
+  });
+
+  it("loads as its own chunk when reached through the deferred entry", async () => {
+    const f = faux();
+    render(<EcranCourbesOmsDiffere structure={LEA} mesures={EXEMPLES_CROISSANCE} peutModifierProfil onEnregistrerProfil={vi.fn()} chargerGraphique={f.charger} />);
+    expect(screen.getByText("Chargement des courbes OMS…")).toBeTruthy();
+    expect(await screen.findByRole("heading", { level: 1, name: "Courbes de croissance OMS — Léa" })).toBeTruthy();
   });
 });

@@ -38,8 +38,9 @@ function useTheme(): "clair" | "sombre" {
   return theme;
 }
 
+/** Taller than wide on phones, a landscape frame elsewhere. */
 function hauteurPour(largeur: number): number {
-  return Math.round(Math.min(440, Math.max(260, largeur * 0.62)));
+  return Math.round(Math.min(440, Math.max(260, largeur * (largeur < 480 ? 1.05 : 0.62))));
 }
 
 export function lecturePoint(indicateur: Indicateur, p: PointMesure): string {

@@ -83,6 +83,8 @@ export function creerGraphique(cible: HTMLElement, o: OptionsGraphique): Graphiq
     width: o.largeur,
     height: o.hauteur,
     padding: [12, etroit ? 30 : 36, 0, 0],
+    // Smooth curves: no rounding of line points to whole pixels.
+    pxAlign: false,
     legend: { show: false },
     cursor: { show: false, drag: { x: false, y: false } },
     select: { show: false, left: 0, top: 0, width: 0, height: 0 },

@@ -3,7 +3,7 @@
 
 import type { Valeurs } from "../catalogue";
 import { lireNombre } from "../formats";
-import { INDICATEURS, ageEnMois, joursDepuisNaissance, zScore, type Indicateur, type TablesOms } from "./oms";
+import { INDICATEURS, ageEnMois, joursDepuisNaissance, numeroJour, zScore, type Indicateur, type TablesOms } from "./oms";
 import type { ProfilBebe } from "./profil";
 
 export interface DescriptionIndicateur {
@@ -55,9 +55,11 @@ export function valeurMesure(v: unknown): number | null {
 export function mesuresDuBebe(enregistrements: readonly Valeurs[], profil: ProfilBebe, tables: TablesOms): MesuresBebe {
   const points: PointsParIndicateur = { poids: [], taille: [], perimetre: [] };
   let horsPlage = 0;
+  const naissance = numeroJour(profil.naissance);
   for (const e of enregistrements) {
     if (e.est_formation === true) continue;
-    const jours = joursDepuisNaissance(profil.naissance, e.date_mesure);
+    const date = numeroJour(e.date_mesure);
+    const jours = naissance === null || date === null ? null : date - naissance;
     for (const indicateur of INDICATEURS) {
       const valeur = valeurMesure(e[DESCRIPTIONS[indicateur].cle]);
       if (valeur === null) continue;

@@ -1,0 +1,106 @@
+// Page side of the growth chart benchmark: mounts the "Courbes OMS" screen (or the home card) with
+// generated measurements, in the app's style sheet, theme and layout.
+import { createRoot, type Root } from "react-dom/client";
+import "../ui/assets/styles.css";
+import { CarteAVenir, LigneProfilBebe } from "../ui/engine/croissance/CarteAVenir";
+import { EcranCourbesOms } from "../ui/engine/croissance/EcranCourbesOms";
+import type { Valeurs } from "../ui/engine/catalogue";
+import { disposition } from "../ui/engine/shell/affichage";
+import { structureParDefaut, type Structure } from "../ui/engine/structure";
+
+const STRUCTURE: Structure = { ...structureParDefaut(), nomOrganisme: "Famille Ngoma", bebePrenom: "Léa", bebeNaissance: "12/05/2025", bebeSexe: "F" };
+
+function date(jours: number): string {
+  const d = new Date(Date.UTC(2025, 4, 12) + jours * 86_400_000);
+  return `${String(d.getUTCDate()).padStart(2, "0")}/${String(d.getUTCMonth() + 1).padStart(2, "0")}/${d.getUTCFullYear()}`;
+}
+
+/** n measurements spread from birth to 24 months, around a girl's medians with a slow wobble. */
+function mesures(n: number): Valeurs[] {
+  return Array.from({ length: n }, (_, i) => {
+    const jours = Math.round((i * 730) / Math.max(1, n - 1));
+    const m = jours / 30.4375;
+    const ecart = 1 + 0.06 * Math.sin(i / 7);
+    return {
+      id: `m${i}`,
+      code_mesure: `CRO-${String(i).padStart(4, "0")}`,
+      date_mesure: date(jours),
+      poids_kg: Math.round((3.2 + 8.3 * (1 - Math.exp(-m / 7.5))) * ecart * 100) / 100,
+      taille_cm: Math.round((49 + 37 * (1 - Math.exp(-m / 10))) * (1 + 0.015 * Math.sin(i / 5)) * 10) / 10,
+      perimetre_cranien_cm: Math.round((33.9 + 13.3 * (1 - Math.exp(-m / 5))) * (1 + 0.01 * Math.sin(i / 3)) * 10) / 10,
+      est_formation: false,
+    };
+  });
+}
+
+let racine: Root | null = null;
+
+function preparer(theme: "clair" | "sombre"): HTMLElement {
+  const html = document.documentElement;
+  html.dataset.theme = theme;
+  html.dataset.disposition = disposition(window.innerWidth, window.innerHeight, false);
+  racine?.unmount();
+  document.body.innerHTML = '<main class="cadre-ecran" id="ecran"></main>';
+  const el = document.getElementById("ecran")!;
+  racine = createRoot(el);
+  return el;
+}
+
+const prochaineImage = () => new Promise<void>((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+
+/** Mounts the screen and resolves once the chart's canvas and every table row are on screen. */
+async function ouvrirCourbes(n: number, theme: "clair" | "sombre"): Promise<number> {
+  const el = preparer(theme);
+  const donnees = mesures(n);
+  const t0 = performance.now();
+  racine!.render(<EcranCourbesOms structure={STRUCTURE} mesures={donnees} peutModifierProfil onEnregistrerProfil={async () => {}} />);
+  await new Promise<void>((ok) => {
+    const verifier = () => {
+      if (el.querySelector(".croissance-toile canvas") && el.querySelectorAll(".croissance-tableau tbody tr").length === n) ok();
+      else requestAnimationFrame(verifier);
+    };
+    verifier();
+  });
+  await prochaineImage();
+  return performance.now() - t0;
+}
+
+/** Click on a curve button → the new chart drawn. */
+async function changerCourbe(nom: string): Promise<number> {
+  const bouton = [...document.querySelectorAll<HTMLButtonElement>(".croissance-bascule button")].find((b) => b.textContent === nom)!;
+  const ancienne = document.querySelector(".croissance-toile canvas");
+  const t0 = performance.now();
+  bouton.click();
+  await new Promise<void>((ok) => {
+    const verifier = () => {
+      const c = document.querySelector(".croissance-toile canvas");
+      if (c && c !== ancienne) ok();
+      else requestAnimationFrame(verifier);
+    };
+    verifier();
+  });
+  await prochaineImage();
+  return performance.now() - t0;
+}
+
+function ouvrirAccueil(theme: "clair" | "sombre"): void {
+  preparer(theme);
+  const vaccinations: Valeurs[] = [
+    { id: "v1", code_vaccin: "VAC-2026-4821", date_injection: "20/10/2026", date_rappel: "01/12/2026", nom_vaccin: "Penta 2 + Polio 2 + PCV13 + Rota (10 sem.)" },
+    { id: "v2", code_vaccin: "VAC-2026-5310", date_injection: "24/11/2026", date_rappel: "22/12/2026", nom_vaccin: "Penta 3 + Polio 3 + VPI (14 sem.)" },
+  ];
+  const visites: Valeurs[] = [
+    { id: "r1", code_rdv: "RDV-NDR-002", date_rdv: "15/12/2026", statut: "Rendez-vous confirmé", type_consultation: "Consultation PMI / Vaccination", nom_praticien: "Centre PMI Poto-Poto" },
+  ];
+  racine!.render(
+    <div className="accueil">
+      <section className="accueil-tete carte">
+        <h1 className="accueil-titre">Tableau de bord — Famille Ngoma</h1>
+        <LigneProfilBebe structure={{ ...STRUCTURE, bebeNaissance: "12/05/2026" }} aujourdhui="13/12/2026" />
+      </section>
+      <CarteAVenir vaccinations={vaccinations} visites={visites} aujourdhui="13/12/2026" onOuvrir={() => {}} />
+    </div>,
+  );
+}
+
+Object.assign(globalThis, { ouvrirCourbes, changerCourbe, ouvrirAccueil, benchPret: true });
