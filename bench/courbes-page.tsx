@@ -3,6 +3,7 @@
 import { createRoot, type Root } from "react-dom/client";
 import "../ui/assets/styles.css";
 import { CarteAVenir, LigneProfilBebe } from "../ui/engine/croissance/CarteAVenir";
+import { IndicationCourbe } from "../ui/engine/croissance/IndicationCourbe";
 import { EcranCourbesOms } from "../ui/engine/croissance/EcranCourbesOms";
 import type { Valeurs } from "../ui/engine/catalogue";
 import { disposition } from "../ui/engine/shell/affichage";
@@ -103,4 +104,18 @@ function ouvrirAccueil(theme: "clair" | "sombre"): void {
   );
 }
 
-Object.assign(globalThis, { ouvrirCourbes, changerCourbe, ouvrirAccueil, benchPret: true });
+/** The screen before the profile is set (profile form), and the hint of a growth form. */
+function ouvrirProfilEtIndication(theme: "clair" | "sombre"): void {
+  preparer(theme);
+  const sansProfil = { ...STRUCTURE, bebePrenom: undefined, bebeNaissance: undefined, bebeSexe: undefined };
+  racine!.render(
+    <>
+      <EcranCourbesOms structure={sansProfil} mesures={[]} peutModifierProfil onEnregistrerProfil={async () => {}} />
+      <section className="carte" style={{ marginTop: 16 }}>
+        <IndicationCourbe structure={STRUCTURE} valeurs={{ date_mesure: "12/10/2025", poids_kg: 5.1, taille_cm: 63, perimetre_cranien_cm: 41 }} />
+      </section>
+    </>,
+  );
+}
+
+Object.assign(globalThis, { ouvrirCourbes, changerCourbe, ouvrirAccueil, ouvrirProfilEtIndication, benchPret: true });

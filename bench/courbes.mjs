@@ -105,6 +105,9 @@ try {
         await page.screenshot({ path: join(CAPTURES, `courbes-${nom}-${theme}.png`), fullPage: true });
         await page.evaluate((t) => globalThis.ouvrirAccueil(t), theme);
         await page.screenshot({ path: join(CAPTURES, `accueil-${nom}-${theme}.png`), fullPage: true });
+        await page.evaluate((t) => globalThis.ouvrirProfilEtIndication(t), theme);
+        await page.getByText(/Les courbes OMS suggèrent/).waitFor();
+        await page.screenshot({ path: join(CAPTURES, `profil-${nom}-${theme}.png`), fullPage: true });
         await page.close();
       }
     }

@@ -50,6 +50,7 @@ export function FormulaireProfilBebe(p: ProprietesFormulaireProfilBebe) {
     <form className="croissance-profil-formulaire" noValidate onSubmit={soumettre} aria-label="Profil de bébé">
       <fieldset disabled={!p.peutModifier} className="croissance-profil-champs">
         <div className="grille-champs">
+          <div className="ligne-champs" style={{ "--colonnes": "40% 30% 30%" } as CSSProperties}>
           <div className={`champ mob-full${erreurs.prenom ? " en-erreur" : ""}`} style={{ "--pct": 40 } as CSSProperties}>
             <label className="champ-libelle" htmlFor="champ-bebe-prenom">
               Prénom de bébé
@@ -88,6 +89,7 @@ export function FormulaireProfilBebe(p: ProprietesFormulaireProfilBebe) {
                 {erreurs.sexe}
               </p>
             )}
+          </div>
           </div>
         </div>
       </fieldset>
