@@ -49,39 +49,44 @@ function preparer(theme: "clair" | "sombre"): HTMLElement {
 
 const prochaineImage = () => new Promise<void>((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
 
-/** Mounts the screen and resolves once the chart's canvas and every table row are on screen. */
-async function ouvrirCourbes(n: number, theme: "clair" | "sombre"): Promise<number> {
+/** Resolves at the first frame painted after `pret()` holds; gives the time since `t0`. */
+function attendre(pret: () => boolean, t0: number): Promise<number> {
+  return new Promise((ok) => {
+    const verifier = () => {
+      if (pret()) requestAnimationFrame(() => setTimeout(() => ok(performance.now() - t0), 0));
+      else requestAnimationFrame(verifier);
+    };
+    verifier();
+  });
+}
+
+/** Mounts the screen: times to the chart drawn and to every table row drawn. */
+async function ouvrirCourbes(n: number, theme: "clair" | "sombre"): Promise<{ graphique: number; tableau: number }> {
   const el = preparer(theme);
   const donnees = mesures(n);
   const t0 = performance.now();
   racine!.render(<EcranCourbesOms structure={STRUCTURE} mesures={donnees} peutModifierProfil onEnregistrerProfil={async () => {}} />);
-  await new Promise<void>((ok) => {
-    const verifier = () => {
-      if (el.querySelector(".croissance-toile canvas") && el.querySelectorAll(".croissance-tableau tbody tr").length === n) ok();
-      else requestAnimationFrame(verifier);
-    };
-    verifier();
-  });
-  await prochaineImage();
-  return performance.now() - t0;
+  const [graphique, tableau] = await Promise.all([
+    attendre(() => el.querySelector(".croissance-toile canvas") !== null, t0),
+    attendre(() => el.querySelectorAll(".croissance-tableau tbody tr").length === n, t0),
+  ]);
+  return { graphique, tableau };
 }
 
-/** Click on a curve button → the new chart drawn. */
-async function changerCourbe(nom: string): Promise<number> {
+/** Click on a curve button: times to the new chart drawn and to the table showing the new values. */
+async function changerCourbe(nom: string, unite: string): Promise<{ graphique: number; tableau: number }> {
   const bouton = [...document.querySelectorAll<HTMLButtonElement>(".croissance-bascule button")].find((b) => b.textContent === nom)!;
   const ancienne = document.querySelector(".croissance-toile canvas");
   const t0 = performance.now();
   bouton.click();
-  await new Promise<void>((ok) => {
-    const verifier = () => {
+  const [graphique, tableau] = await Promise.all([
+    attendre(() => {
       const c = document.querySelector(".croissance-toile canvas");
-      if (c && c !== ancienne) ok();
-      else requestAnimationFrame(verifier);
-    };
-    verifier();
-  });
-  await prochaineImage();
-  return performance.now() - t0;
+      return c !== null && c !== ancienne;
+    }, t0),
+    attendre(() => document.querySelector(".croissance-tableau tbody tr:last-child td:nth-child(3)")?.textContent?.endsWith(unite) ?? false, t0),
+  ]);
+  return { graphique, tableau };
 }
 
 function ouvrirAccueil(theme: "clair" | "sombre"): void {

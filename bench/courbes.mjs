@@ -25,6 +25,7 @@ const CAPTURES = args.captures;
 const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css" };
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const f = (v) => `${v.toFixed(1)} ms`;
+const resume = (v) => `médiane ${f(mediane(v))}, min ${f(Math.min(...v))}, max ${f(Math.max(...v))}`;
 
 const sortie = mkdtempSync(join(tmpdir(), "bench-courbes-"));
 let serveur;
@@ -76,20 +77,24 @@ try {
     return page;
   };
 
-  const froid = [];
-  const chaud = [];
-  const bascule = [];
+  const mesuresFaites = { froid: [], chaud: [], bascule: [] };
   for (let r = 0; r < REPETITIONS; r++) {
     const page = await nouvellePage(1280, 800);
-    froid.push(await page.evaluate((n) => globalThis.ouvrirCourbes(n, "clair"), MESURES));
-    chaud.push(await page.evaluate((n) => globalThis.ouvrirCourbes(n, "clair"), MESURES));
-    bascule.push(await page.evaluate(() => globalThis.changerCourbe("Taille")));
+    mesuresFaites.froid.push(await page.evaluate((n) => globalThis.ouvrirCourbes(n, "clair"), MESURES));
+    mesuresFaites.chaud.push(await page.evaluate((n) => globalThis.ouvrirCourbes(n, "clair"), MESURES));
+    mesuresFaites.bascule.push(await page.evaluate(() => globalThis.changerCourbe("Taille", "cm")));
     await page.close();
   }
-  console.log(`Courbes OMS — Chromium ${navigateur.version()}, ${MESURES} mesures (3 courbes), ${REPETITIONS} répétitions, 1280 × 800`);
-  console.log(`  première ouverture (tables OMS et uPlot chargés) → graphique et tableau dessinés : médiane ${f(mediane(froid))}, max ${f(Math.max(...froid))}`);
-  console.log(`  ouverture suivante → graphique et tableau dessinés : médiane ${f(mediane(chaud))}, max ${f(Math.max(...chaud))}`);
-  console.log(`  « Taille » → nouvelle courbe dessinée : médiane ${f(mediane(bascule))}, max ${f(Math.max(...bascule))}`);
+  const charge = (await import("node:os")).loadavg()[0].toFixed(1);
+  console.log(`Courbes OMS — Chromium ${navigateur.version()}, charge de la machine ${charge}, ${MESURES} mesures (3 courbes), ${REPETITIONS} répétitions, 1280 × 800`);
+  const ligne = (titre, liste) => {
+    console.log(`  ${titre}`);
+    console.log(`    → graphique dessiné : ${resume(liste.map((m) => m.graphique))}`);
+    console.log(`    → tableau complet dessiné : ${resume(liste.map((m) => m.tableau))}`);
+  };
+  ligne("première ouverture (tables OMS et uPlot chargés)", mesuresFaites.froid);
+  ligne("ouverture suivante", mesuresFaites.chaud);
+  ligne("clic sur « Taille »", mesuresFaites.bascule);
 
   if (CAPTURES) {
     mkdirSync(CAPTURES, { recursive: true });

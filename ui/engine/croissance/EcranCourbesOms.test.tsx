@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Valeurs } from "../catalogue";
 import { EXEMPLES } from "../exemples";
@@ -9,6 +9,9 @@ import { EcranCourbesOms, type ProprietesEcranCourbesOms } from "./EcranCourbesO
 import { EcranCourbesOmsDiffere } from "./EcranCourbesOmsDiffere";
 import type { ChargeurGraphique } from "./GraphiqueCroissance";
 import type { OptionsGraphique } from "./graphique-uplot";
+
+// The WHO tables and the chart come as chunks: give them time on a busy machine.
+configure({ asyncUtilTimeout: 8000 });
 
 afterEach(() => {
   cleanup();

@@ -1,6 +1,6 @@
 // The "Courbes OMS" screen: the baby's profile, the WHO weight, length and head circumference
 // curves with the baby's measurements, the same points as a table, and the PDF export.
-import { useContext, useEffect, useMemo, useState } from "react";
+import { useContext, useDeferredValue, useEffect, useMemo, useState } from "react";
 import type { Valeurs } from "../catalogue";
 import { ContexteDocuments } from "../../documents/contexte";
 import { enregistrerFichier } from "../../documents/enregistrer-fichier";
@@ -60,6 +60,11 @@ export function EcranCourbesOms(p: ProprietesEcranCourbesOms) {
   }, [p.mesures, p.structure, tables]);
   const points = mesures?.points[indicateur] ?? [];
   const d = DESCRIPTIONS[indicateur];
+  // The table (possibly hundreds of rows) follows the chart in a deferred render, so that the chart
+  // shows at once on opening and on a change of curve.
+  const indicateurTableau = useDeferredValue<Indicateur | null>(mesures ? indicateur : null, null);
+  const pointsTableau = (indicateurTableau && mesures?.points[indicateurTableau]) || [];
+  const dTableau = DESCRIPTIONS[indicateurTableau ?? indicateur];
 
   const choisir = (i: Indicateur) => {
     setIndicateur(i);
@@ -151,7 +156,6 @@ export function EcranCourbesOms(p: ProprietesEcranCourbesOms) {
             </h2>
             {tables ? (
               <GraphiqueCroissance
-                key={indicateur}
                 indicateur={indicateur}
                 table={tables[indicateur][profil.sexe]}
                 points={points}
@@ -178,20 +182,20 @@ export function EcranCourbesOms(p: ProprietesEcranCourbesOms) {
                   </tr>
                 </thead>
                 <tbody>
-                  {points.map((pt, i) => (
-                    <tr key={`${pt.id}-${i}`} className={i === selection ? "choisie" : undefined} onClick={() => setSelection(i)}>
+                  {pointsTableau.map((pt, i) => (
+                    <tr key={`${pt.id}-${i}`} className={indicateurTableau === indicateur && i === selection ? "choisie" : undefined} onClick={() => setSelection(i)}>
                       <td>{pt.date}</td>
                       <td className="nombre">{formaterAgeMois(pt.jours)}</td>
                       <td className="nombre">
-                        {formaterValeur(pt.valeur)} {d.unite}
+                        {formaterValeur(pt.valeur)} {dTableau.unite}
                       </td>
                       <td className={`nombre${Math.abs(pt.z) > 2 ? " croissance-hors-norme" : ""}`}>{formaterZ(pt.z)}</td>
                     </tr>
                   ))}
-                  {points.length === 0 && (
+                  {pointsTableau.length === 0 && (
                     <tr>
                       <td colSpan={4} className="croissance-vide">
-                        {tables ? `Aucune mesure de ${d.nom} entre la naissance et 24 mois.` : "Chargement…"}
+                        {indicateurTableau ? `Aucune mesure de ${dTableau.nom} entre la naissance et 24 mois.` : "Chargement…"}
                       </td>
                     </tr>
                   )}

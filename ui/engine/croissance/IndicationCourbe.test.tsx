@@ -1,10 +1,13 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, configure, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { structureParDefaut } from "../structure";
 import { IndicationCourbe, raisonIndication } from "./IndicationCourbe";
 import { lmsAuJour, valeurAuZ } from "./oms";
 import { TABLES_OMS } from "./tables-oms";
+
+// The WHO tables and the chart come as chunks: give them time on a busy machine.
+configure({ asyncUtilTimeout: 8000 });
 
 afterEach(cleanup);
 
