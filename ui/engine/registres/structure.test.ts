@@ -31,6 +31,23 @@ describe("structure", () => {
     expect(s.cachetDataUrl).toBeUndefined();
   });
 
+  it.each([
+    ["a full profile", { bebePrenom: "Léa", bebeNaissance: "29/02/2024", bebeSexe: "F" }, { bebePrenom: "Léa", bebeNaissance: "29/02/2024", bebeSexe: "F" }],
+    ["a trimmed name", { bebePrenom: "  Noé ", bebeSexe: "M" }, { bebePrenom: "Noé", bebeSexe: "M" }],
+    ["a blank name", { bebePrenom: "   " }, {}],
+    ["a name of the wrong type", { bebePrenom: 7 }, {}],
+    ["an impossible date", { bebeNaissance: "29/02/2025" }, {}],
+    ["an ISO date", { bebeNaissance: "2026-05-12" }, {}],
+    ["a date with spaces", { bebeNaissance: " 12/05/2026" }, {}],
+    ["a sex in lower case", { bebeSexe: "f" }, {}],
+    ["a sex spelled out", { bebeSexe: "Fille" }, {}],
+  ])("keeps the baby's profile keys only when valid: %s", (_nom, stockee, attendu) => {
+    const s = fusionnerStructure({ nomOrganisme: "Famille Ngoma", ...stockee });
+    expect(s.nomOrganisme).toBe("Famille Ngoma");
+    const profil = { bebePrenom: s.bebePrenom, bebeNaissance: s.bebeNaissance, bebeSexe: s.bebeSexe };
+    expect(profil).toEqual({ bebePrenom: undefined, bebeNaissance: undefined, bebeSexe: undefined, ...attendu });
+  });
+
   it("does not share the default list between results", () => {
     fusionnerStructure(undefined).niveaux.push("x");
     expect(structureParDefaut().niveaux).toEqual([]);

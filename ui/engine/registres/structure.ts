@@ -1,5 +1,7 @@
 // The organisation identity printed on documents, and the country table.
 
+import { verifierDateComplete } from "./saisie-date";
+
 export interface Structure {
   nomOrganisme: string;
   /** Extra header lines. */
@@ -19,6 +21,10 @@ export interface Structure {
   logoDataUrl?: string;
   signatureDataUrl?: string;
   cachetDataUrl?: string;
+  /** The baby's profile (growth charts, home screen): first name, date of birth "JJ/MM/AAAA", sex. */
+  bebePrenom?: string;
+  bebeNaissance?: string;
+  bebeSexe?: "F" | "M";
 }
 
 /** A fresh copy of the default identity. */
@@ -54,7 +60,8 @@ const CLES_IMAGE = ["logoDataUrl", "signatureDataUrl", "cachetDataUrl"] as const
 
 /**
  * A stored value merged over the defaults, key by key. Values of the wrong type are dropped
- * (the default stays); images are kept only as "data:image/…" texts. Unknown keys are not kept.
+ * (the default stays); images are kept only as "data:image/…" texts; the baby's profile keys only
+ * when valid (a non-blank name, a real "JJ/MM/AAAA" date, "F" or "M"). Unknown keys are not kept.
  */
 export function fusionnerStructure(stockee: unknown): Structure {
   const s = structureParDefaut();
@@ -66,6 +73,10 @@ export function fusionnerStructure(stockee: unknown): Structure {
     const image = v[cle];
     if (typeof image === "string" && /^data:image\//i.test(image)) s[cle] = image;
   }
+  if (typeof v.bebePrenom === "string" && v.bebePrenom.trim() !== "") s.bebePrenom = v.bebePrenom.trim();
+  const naissance = v.bebeNaissance;
+  if (typeof naissance === "string" && /^\d{2}\/\d{2}\/\d{4}$/.test(naissance) && verifierDateComplete(naissance).ok) s.bebeNaissance = naissance;
+  if (v.bebeSexe === "F" || v.bebeSexe === "M") s.bebeSexe = v.bebeSexe;
   if (Array.isArray(v.niveaux)) s.niveaux = v.niveaux.filter((n): n is string => typeof n === "string");
   else if (typeof v.niveaux === "string") s.niveaux = v.niveaux.split("\n").filter((n) => n.trim() !== "");
   return s;
