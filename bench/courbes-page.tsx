@@ -5,9 +5,9 @@ import "../ui/assets/styles.css";
 import { CarteAVenir, LigneProfilBebe } from "../ui/engine/croissance/CarteAVenir";
 import { IndicationCourbe } from "../ui/engine/croissance/IndicationCourbe";
 import { EcranCourbesOms } from "../ui/engine/croissance/EcranCourbesOms";
-import type { Valeurs } from "../ui/engine/catalogue";
+import type { Valeurs } from "../ui/engine/registres/catalogue";
 import { disposition } from "../ui/engine/shell/affichage";
-import { structureParDefaut, type Structure } from "../ui/engine/structure";
+import { structureParDefaut, type Structure } from "../ui/engine/registres/structure";
 
 const STRUCTURE: Structure = { ...structureParDefaut(), nomOrganisme: "Famille Ngoma", bebePrenom: "Léa", bebeNaissance: "12/05/2025", bebeSexe: "F" };
 

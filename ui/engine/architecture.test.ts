@@ -18,6 +18,7 @@ const COUCHES: readonly (readonly string[])[] = [
   ["documents/modele", "documents/pdf", "documents/partage", "access/qr", "access/sauvegarde"],
   [
     "engine/accueil",
+    "engine/croissance",
     "engine/espace",
     "engine/journal",
     "access/connexion",

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { structureParDefaut } from "../structure";
+import { structureParDefaut } from "../registres/structure";
 import { CarteAVenir, LigneProfilBebe } from "./CarteAVenir";
 
 afterEach(cleanup);

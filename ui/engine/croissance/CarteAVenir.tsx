@@ -1,8 +1,8 @@
 // Home screen: the "À venir" card (boosters and confirmed visits due soon) and the baby's line.
 import { useMemo } from "react";
-import type { Valeurs } from "../catalogue";
-import { dateDuJour } from "../formats";
-import type { Structure } from "../structure";
+import type { Valeurs } from "../registres/catalogue";
+import { dateDuJour } from "../commun/formats";
+import type { Structure } from "../registres/structure";
 import { selectionnerAVenir } from "./a-venir";
 import { ligneProfil } from "./profil";
 import "./croissance.css";

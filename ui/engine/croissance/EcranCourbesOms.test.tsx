@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { Valeurs } from "../catalogue";
-import { EXEMPLES } from "../exemples";
-import { definirHorloge } from "../formats";
-import { structureParDefaut, type Structure } from "../structure";
+import type { Valeurs } from "../registres/catalogue";
+import { EXEMPLES } from "../registres/exemples";
+import { definirHorloge } from "../commun/formats";
+import { structureParDefaut, type Structure } from "../registres/structure";
 import { EcranCourbesOms, type ProprietesEcranCourbesOms } from "./EcranCourbesOms";
 import { EcranCourbesOmsDiffere } from "./EcranCourbesOmsDiffere";
 import type { ChargeurGraphique } from "./GraphiqueCroissance";

@@ -1,12 +1,12 @@
 // The "Courbes OMS" screen: the baby's profile, the WHO weight, length and head circumference
 // curves with the baby's measurements, the same points as a table, and the PDF export.
-import { useContext, useDeferredValue, useEffect, useMemo, useState } from "react";
-import type { Valeurs } from "../catalogue";
-import { ContexteDocuments } from "../../documents/contexte";
-import { enregistrerFichier } from "../../documents/enregistrer-fichier";
-import { dateDuJour } from "../formats";
-import { Icone } from "../shell/Icone";
-import type { Structure } from "../structure";
+import { useDeferredValue, useEffect, useMemo, useState } from "react";
+import type { Valeurs } from "../registres/catalogue";
+import { chargerPdfMake } from "../../documents/pdf/pdfmake-chargeur";
+import { enregistrerFichier } from "../commun/enregistrer-fichier";
+import { dateDuJour } from "../commun/formats";
+import { Icone } from "../commun/Icone";
+import type { Structure } from "../registres/structure";
 import { chargerTablesOms } from "./chargeur-oms";
 import { FormulaireProfilBebe } from "./FormulaireProfilBebe";
 import { GraphiqueCroissance, type ChargeurGraphique } from "./GraphiqueCroissance";
@@ -34,7 +34,6 @@ export interface ProprietesEcranCourbesOms {
 }
 
 export function EcranCourbesOms(p: ProprietesEcranCourbesOms) {
-  const documents = useContext(ContexteDocuments);
   const profil = profilBebe(p.structure);
   const prenom = p.structure.bebePrenom?.trim() ?? "";
   const [indicateur, setIndicateur] = useState<Indicateur>("poids");
@@ -76,7 +75,7 @@ export function EcranCourbesOms(p: ProprietesEcranCourbesOms) {
     setExportEnCours(true);
     setMessage(null);
     const services: ServicesExport = {
-      chargerPdfMake: p.servicesPdf?.chargerPdfMake ?? documents.chargerPdfMake,
+      chargerPdfMake: p.servicesPdf?.chargerPdfMake ?? chargerPdfMake,
       enregistrerFichier: p.servicesPdf?.enregistrerFichier ?? enregistrerFichier,
     };
     const r = await exporterPdfCourbes({ structure: p.structure, profil, points: mesures.points, tables, horsPlage: mesures.horsPlage }, services, p.habillagePdf);

@@ -1,7 +1,7 @@
 // The baby's profile form: first name, date of birth (day-first date entry) and sex.
 import { useState, type CSSProperties, type FormEvent } from "react";
 import { ChampDate } from "../formulaire/ChampDate";
-import type { Structure } from "../structure";
+import type { Structure } from "../registres/structure";
 import { LIBELLES_SEXE, MESSAGE_PROFIL_ENREGISTRE, appliquerProfil, saisieDeStructure, verifierProfil, type ErreursProfil, type SaisieProfil } from "./profil";
 import "../formulaire/formulaire.css";
 import "./croissance.css";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, configure, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { structureParDefaut } from "../structure";
+import { structureParDefaut } from "../registres/structure";
 import { IndicationCourbe, raisonIndication } from "./IndicationCourbe";
 import { lmsAuJour, valeurAuZ } from "./oms";
 import { TABLES_OMS } from "./tables-oms";

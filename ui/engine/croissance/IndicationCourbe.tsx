@@ -1,8 +1,8 @@
 // The hint under the growth form: the z-scores of the typed weight, length and head circumference
 // and the status that they suggest. It only informs: the status field stays the parent's choice.
 import { useEffect, useState, type ReactNode } from "react";
-import type { Valeurs } from "../catalogue";
-import type { Structure } from "../structure";
+import type { Valeurs } from "../registres/catalogue";
+import type { Structure } from "../registres/structure";
 import { chargerTablesOms } from "./chargeur-oms";
 import { INDICATEURS, type TablesOms } from "./oms";
 import { DESCRIPTIONS, formaterZ, indicationStatut, valeurMesure, zScoresFormulaire, type Indication } from "./mesures";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { Valeurs } from "../catalogue";
-import { EXEMPLES } from "../exemples";
+import type { Valeurs } from "../registres/catalogue";
+import { EXEMPLES } from "../registres/exemples";
 import { selectionnerAVenir } from "./a-venir";
 
 const AUJOURDHUI = "13/12/2026";

@@ -1,7 +1,7 @@
 // What is due next, for the home screen: vaccination boosters and confirmed paediatric visits.
 
-import type { Valeurs } from "../catalogue";
-import { dateDuJour } from "../formats";
+import type { Valeurs } from "../registres/catalogue";
+import { dateDuJour } from "../commun/formats";
 import { numeroJour } from "./oms";
 
 export const FENETRE_RAPPEL_JOURS = 30;

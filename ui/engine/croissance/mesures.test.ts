@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { EXEMPLES } from "../exemples";
+import { EXEMPLES } from "../registres/exemples";
 import { lmsAuJour, valeurAuZ } from "./oms";
 import {
   formaterAgeMois,

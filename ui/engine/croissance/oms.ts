@@ -2,7 +2,7 @@
 // The tables themselves load on first use (chargeur-oms.ts); every function here takes them as an
 // argument.
 
-import { verifierDateComplete } from "../saisie-date";
+import { verifierDateComplete } from "../formulaire/saisie-date";
 
 export type Sexe = "F" | "M";
 export type Indicateur = "poids" | "taille" | "perimetre";

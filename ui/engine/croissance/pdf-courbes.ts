@@ -3,10 +3,10 @@
 // builder (`Habillage`), so that the page wears the same dress as the other documents.
 
 import type { Content, DynamicContent, TDocumentDefinitions, TableCell } from "pdfmake/interfaces";
-import type { chargerPdfMake as ChargerPdfMake } from "../../documents/pdfmake-chargeur";
-import type { enregistrerFichier as EnregistrerFichier, ResultatEnregistrement } from "../../documents/enregistrer-fichier";
-import { dateDuJour, maintenantMs } from "../formats";
-import type { Structure } from "../structure";
+import type { chargerPdfMake as ChargerPdfMake } from "../../documents/pdf/pdfmake-chargeur";
+import type { enregistrerFichier as EnregistrerFichier, ResultatEnregistrement } from "../commun/enregistrer-fichier";
+import { dateDuJour, maintenantMs } from "../commun/formats";
+import type { Structure } from "../registres/structure";
 import { INDICATEURS, moisRevolus, type Indicateur, type TablesOms } from "./oms";
 import { DESCRIPTIONS, formaterAgeMois, formaterValeur, formaterZ, type PointsParIndicateur } from "./mesures";
 import { LIBELLES_SEXE, type ProfilBebe } from "./profil";

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { lireStructure, supprimerBase } from "../db";
-import { derniersJournal, verifierJournal } from "../journal";
-import { structureParDefaut } from "../structure";
+import { lireStructure, supprimerBase } from "../donnees/db";
+import { derniersJournal, verifierJournal } from "../donnees/journal";
+import { structureParDefaut } from "../registres/structure";
 import {
   MESSAGE_NAISSANCE_FUTURE,
   appliquerProfil,

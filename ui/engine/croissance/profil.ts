@@ -2,11 +2,11 @@
 // it travels with backups and the LAN snapshot. Checks, the save (same path as the identity save of
 // the settings) and the home screen line.
 
-import { base, ecrireStructure } from "../db";
-import { dateDuJour } from "../formats";
-import { ajouterJournal } from "../journal";
-import { verifierDateComplete } from "../saisie-date";
-import type { Structure } from "../structure";
+import { base, ecrireStructure } from "../donnees/db";
+import { dateDuJour } from "../commun/formats";
+import { ajouterJournal } from "../donnees/journal";
+import { verifierDateComplete } from "../formulaire/saisie-date";
+import type { Structure } from "../registres/structure";
 import { moisRevolus, numeroJour, type Sexe } from "./oms";
 
 /** What the profile form holds: texts as typed, "" for an unset sex. */

@@ -1,6 +1,5 @@
 // The organisation identity printed on documents, and the country table.
 
-import { verifierDateComplete } from "./saisie-date";
 
 export interface Structure {
   nomOrganisme: string;
@@ -75,7 +74,7 @@ export function fusionnerStructure(stockee: unknown): Structure {
   }
   if (typeof v.bebePrenom === "string" && v.bebePrenom.trim() !== "") s.bebePrenom = v.bebePrenom.trim();
   const naissance = v.bebeNaissance;
-  if (typeof naissance === "string" && /^\d{2}\/\d{2}\/\d{4}$/.test(naissance) && verifierDateComplete(naissance).ok) s.bebeNaissance = naissance;
+  if (typeof naissance === "string" && estDateCalendaire(naissance)) s.bebeNaissance = naissance;
   if (v.bebeSexe === "F" || v.bebeSexe === "M") s.bebeSexe = v.bebeSexe;
   if (Array.isArray(v.niveaux)) s.niveaux = v.niveaux.filter((n): n is string => typeof n === "string");
   else if (typeof v.niveaux === "string") s.niveaux = v.niveaux.split("\n").filter((n) => n.trim() !== "");
@@ -109,4 +108,14 @@ export const PAYS: readonly Pays[] = [
 /** The country with that code; an unknown code gives the third row (République du Congo). */
 export function paysParCode(code: unknown): Pays {
   return PAYS.find((p) => p.code === code) ?? PAYS[2];
+}
+
+/** True for a "JJ/MM/AAAA" text naming a real day between 1900 and 2100. */
+function estDateCalendaire(texte: string): boolean {
+  const m = /^(\d{2})\/(\d{2})\/(\d{4})$/.exec(texte);
+  if (!m) return false;
+  const [jour, mois, annee] = [Number(m[1]), Number(m[2]), Number(m[3])];
+  if (annee < 1900 || annee > 2100) return false;
+  const d = new Date(Date.UTC(annee, mois - 1, jour));
+  return d.getUTCFullYear() === annee && d.getUTCMonth() === mois - 1 && d.getUTCDate() === jour;
 }
