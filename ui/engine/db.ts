@@ -17,10 +17,13 @@
 //   lireStructure() / ecrireStructure(structure)                       `parametres` "structure", merged over defaults
 //   lireMeta(cle) / ecrireMeta(cle, valeur)                            `meta` ({cle, valeur})
 //   listerFormation() / lireFormation(id) / ecrireFormation(ligne) / supprimerFormation(id)   `formation`
+//   ecrireLignesTelles(table, lignes)                                  rows stored as given (sync packages)
 // Database handle: base() opens on first use; fermerBase() / supprimerBase() for tests and resets.
+// transactionDonnees(mode, fn) runs fn in one transaction over every store but `formation`.
+// generationDonnees() moves on at every write to a store other than `journal` and `formation`.
 // The journal itself: ajouterJournal / verifierJournal / derniersJournal in journal.ts.
 
-import { Dexie, type Table } from "dexie";
+import { Dexie, type DBCore, type Middleware, type Table } from "dexie";
 import { CATALOGUE, TABLES_MODULES, appliquerCalculs, type ModuleDefinition, type Valeurs } from "./catalogue";
 import { horodatageIso, nouvelUuid } from "./formats";
 import { ajouterJournal } from "./journal";
@@ -120,6 +123,38 @@ export function schemaBase(): { [store: string]: string } {
   return schema;
 }
 
+// ---------------------------------------------------------------- change counter
+
+// Raised by every write request to the stores that make up the data handed to other devices
+// (module stores, accounts, settings, meta), whoever makes it. Readers that build something
+// costly from those stores keep the value they built from, and build again only when it moved.
+const STORES_NON_SUIVIS = new Set(["journal", "formation"]);
+let generation = 0;
+
+/** A number that changes whenever the shared data may have changed. */
+export function generationDonnees(): number {
+  return generation;
+}
+
+const compteurModifications: Middleware<DBCore> = {
+  stack: "dbcore",
+  name: "compteur-modifications",
+  create: (bas) => ({
+    ...bas,
+    table: (nom) => {
+      const table = bas.table(nom);
+      if (STORES_NON_SUIVIS.has(nom)) return table;
+      return {
+        ...table,
+        mutate: (requete) => {
+          generation++;
+          return table.mutate(requete);
+        },
+      };
+    },
+  }),
+};
+
 export class BaseNidora extends Dexie {
   comptes!: Table<Account, string>;
   parametres!: Table<LigneCleValeur, string>;
@@ -130,6 +165,7 @@ export class BaseNidora extends Dexie {
   constructor() {
     super(NOM_BASE);
     this.version(VERSION_BASE).stores(schemaBase());
+    this.use(compteurModifications);
   }
 
   /** The store of a module, by its `table` name; an unknown name is refused. */
@@ -143,7 +179,10 @@ let instance: BaseNidora | null = null;
 
 /** The page's database, opened on first use and kept open. */
 export function base(): BaseNidora {
-  if (!instance) instance = new BaseNidora();
+  if (!instance) {
+    instance = new BaseNidora();
+    generation++;
+  }
   return instance;
 }
 
@@ -151,6 +190,18 @@ export function base(): BaseNidora {
 export function fermerBase(): void {
   instance?.close();
   instance = null;
+  generation++;
+}
+
+/**
+ * Runs `fn` in one transaction over every store but `formation`: the operations of this module
+ * called inside it join it, so that they all apply or none does. `fn` must await nothing but
+ * the database.
+ */
+export function transactionDonnees<T>(mode: "r" | "rw", fn: () => Promise<T>): Promise<T> {
+  const db = base();
+  const stores = [db.comptes, db.parametres, db.journal, db.meta, ...TABLES_MODULES.map((t) => db.module(t))];
+  return db.transaction(mode, stores, fn);
 }
 
 /** Closes and deletes the whole database (tests, full reset). */
@@ -397,6 +448,11 @@ export async function listerTable(table: string): Promise<Enregistrement[]> {
 
 export async function compterTable(table: string): Promise<number> {
   return base().module(table).count();
+}
+
+/** Stores rows exactly as given (no version bump, no journal entry, markers untouched). */
+export async function ecrireLignesTelles(table: string, lignes: readonly Enregistrement[]): Promise<void> {
+  if (lignes.length > 0) await base().module(table).bulkPut([...lignes]);
 }
 
 export async function lireLigne(table: string, id: string): Promise<Enregistrement | undefined> {
