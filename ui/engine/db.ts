@@ -20,7 +20,7 @@
 //   ecrireLignesTelles(table, lignes)                                  rows stored as given (sync packages)
 // Database handle: base() opens on first use; fermerBase() / supprimerBase() for tests and resets.
 // transactionDonnees(mode, fn) runs fn in one transaction over every store but `formation`.
-// generationDonnees() moves on at every write to a store other than `journal` and `formation`.
+// generationDonnees(store?) moves on at every write to a store other than `journal` and `formation`.
 // The journal itself: ajouterJournal / verifierJournal / derniersJournal in journal.ts.
 
 import { Dexie, type DBCore, type Middleware, type Table } from "dexie";
@@ -130,10 +130,18 @@ export function schemaBase(): { [store: string]: string } {
 // costly from those stores keep the value they built from, and build again only when it moved.
 const STORES_NON_SUIVIS = new Set(["journal", "formation"]);
 let generation = 0;
+/** Value of `generation` at the last write to each store. */
+const derniereEcriture = new Map<string, number>();
+/** Value of `generation` when the database handle last changed (every store counts as written). */
+let ouverture = 0;
 
-/** A number that changes whenever the shared data may have changed. */
-export function generationDonnees(): number {
-  return generation;
+/**
+ * A number that changes whenever the shared data may have changed: of one store when `store`
+ * is given, of all of them otherwise.
+ */
+export function generationDonnees(store?: string): number {
+  if (store === undefined) return generation;
+  return Math.max(derniereEcriture.get(store) ?? 0, ouverture);
 }
 
 const compteurModifications: Middleware<DBCore> = {
@@ -148,6 +156,7 @@ const compteurModifications: Middleware<DBCore> = {
         ...table,
         mutate: (requete) => {
           generation++;
+          derniereEcriture.set(nom, generation);
           return table.mutate(requete);
         },
       };
@@ -181,7 +190,7 @@ let instance: BaseNidora | null = null;
 export function base(): BaseNidora {
   if (!instance) {
     instance = new BaseNidora();
-    generation++;
+    ouverture = ++generation;
   }
   return instance;
 }
@@ -190,7 +199,7 @@ export function base(): BaseNidora {
 export function fermerBase(): void {
   instance?.close();
   instance = null;
-  generation++;
+  ouverture = ++generation;
 }
 
 /**

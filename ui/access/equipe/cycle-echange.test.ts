@@ -4,6 +4,7 @@ import {
   ecrireEnregistrement,
   ecrireMeta,
   ecrireParametre,
+  fermerBase,
   generationDonnees,
   lireLigne,
   lireMarqueurs,
@@ -19,7 +20,7 @@ import { ajouterJournal, derniersJournal, verifierJournal } from "../../engine/j
 import { structureParDefaut } from "../../engine/structure";
 import { CycleEchange } from "./cycle-echange";
 import { creerInvitation } from "./invitations";
-import { CacheSnapshot, MESSAGE_SANS_HOTE, basculerServeur, etatServeurRepos, normaliserEtatServeur, revoquerAppareil, type InvokeHote, type MemoireSnapshot } from "./serveur";
+import { CacheSnapshot, MESSAGE_SANS_HOTE, construireSnapshot, basculerServeur, etatServeurRepos, normaliserEtatServeur, revoquerAppareil, type InvokeHote, type MemoireSnapshot } from "./serveur";
 
 // Makes the journal entry of one record write fail, so that the write fails as a whole.
 vi.mock("../../engine/journal", async (original) => {
@@ -107,33 +108,50 @@ describe("snapshot", () => {
     expect([s.structure.nomOrganisme, s.invitations]).toEqual(["Stockée", []]);
   });
 
-  it("is built again only after a write that can change it", async () => {
+  it("reads again only the parts whose store was written, and gives the same text as a full build", async () => {
+    await ecrireEnregistrement(VAC, { id: "v1" }, "maman");
     const cache = new CacheSnapshot();
     const premier = await cache.texte(memoire);
+    expect(premier).toBe(await construireSnapshot(memoire));
+    expect(cache.partiesLues).toBe(9);
     expect(await cache.texte(memoire)).toBe(premier);
     await ajouterJournal("maman", "ARRET_WIFI_LOCAL", "serveur_lan", "arrete"); // the journal is not in it
     await cache.texte(memoire);
-    expect(cache.constructions).toBe(1);
+    expect([cache.constructions, cache.partiesLues]).toEqual([1, 9]);
 
-    const ecritures: Array<[string, () => Promise<unknown>]> = [
-      ["record", () => ecrireEnregistrement(VAC, { id: "n" }, "maman")],
-      ["delete", () => supprimerEnregistrements(VAC, ["n"], "maman")],
-      ["account", () => ecrireCompte({ ...PROPRIETAIRE, nom_complet: "Autre" })],
-      ["settings", () => ecrireParametre("structure", { nomOrganisme: "X" })],
-      ["meta", () => ecrireMeta("invitations_equipe", [])],
+    // write, then how many parts are read again (invitations and markers share `meta`)
+    const ecritures: Array<[string, () => Promise<unknown>, number]> = [
+      ["record", () => ecrireEnregistrement(VAC, { id: "n" }, "maman"), 1],
+      ["delete", () => supprimerEnregistrements(VAC, ["n"], "maman"), 3],
+      ["re-creation, marker dropped", () => ecrireEnregistrement(VAC, { id: "n" }, "maman"), 3],
+      ["account", () => ecrireCompte({ ...PROPRIETAIRE, nom_complet: "Autre" }), 1],
+      ["settings", () => ecrireParametre("structure", { nomOrganisme: "X" }), 1],
+      ["meta", () => ecrireMeta("invitations_equipe", [{ code: "123456" }]), 2],
     ];
-    for (const [nom, ecrire] of ecritures) {
-      const avant = generationDonnees();
+    let precedent = premier;
+    for (const [nom, ecrire, parties] of ecritures) {
+      const avant = [generationDonnees(), cache.partiesLues];
       await ecrire();
-      expect(generationDonnees(), nom).toBeGreaterThan(avant);
+      expect(generationDonnees(), nom).toBeGreaterThan(avant[0]);
       const texte = await cache.texte(memoire);
-      expect(texte, nom).not.toBe(premier);
+      expect(texte, nom).not.toBe(precedent);
+      expect(texte, nom).toBe(await construireSnapshot(memoire));
+      expect(cache.partiesLues - avant[1], nom).toBe(parties);
+      precedent = texte;
     }
     expect(cache.constructions).toBe(1 + ecritures.length);
     await cache.texte({ ...memoire });
     expect(cache.constructions).toBe(1 + ecritures.length);
     await cache.texte({ ...memoire, invitations: [] });
     expect(cache.constructions).toBe(2 + ecritures.length);
+  });
+
+  it("reads everything again after the database was reopened", async () => {
+    const cache = new CacheSnapshot();
+    await cache.texte(memoire);
+    fermerBase();
+    await cache.texte(memoire);
+    expect(cache.partiesLues).toBe(18);
   });
 });
 

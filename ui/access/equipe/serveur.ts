@@ -93,46 +93,98 @@ export interface MemoireSnapshot {
   invitations: readonly Invitation[];
 }
 
-/** The snapshot text: identity, accounts, invitations, every module table without training rows, markers. */
-export async function construireSnapshot(memoire: MemoireSnapshot): Promise<string> {
-  const contenu = await transactionDonnees("r", async () => {
-    const structureStockee = await lireParametre("structure");
-    const invitationsStockees = await lireMeta(CLE_INVITATIONS);
-    const tables: { [table: string]: unknown[] } = {};
-    for (const m of CATALOGUE) tables[m.table] = (await listerTable(m.table)).filter((r) => r.est_formation !== true);
-    return {
-      app_nom: APPLICATION.nom,
-      app_version: APPLICATION.version,
-      identifiant_paquet: APPLICATION.identifiantPaquet,
-      structure: structureStockee !== undefined ? fusionnerStructure(structureStockee) : memoire.structure,
-      comptes: await listerComptes(),
-      invitations: invitationsPourServeur(Array.isArray(invitationsStockees) ? normaliserInvitations(invitationsStockees) : memoire.invitations),
-      tables,
-      tombstones: await lireMarqueurs(),
-    };
-  });
-  return JSON.stringify(contenu);
+/** One part of the snapshot: its key, the store it comes from, and how it is read. */
+interface DefinitionPartie {
+  cle: string;
+  store: string;
+  /** The page's own value the part falls back on, when it has one. */
+  memoire?: (m: MemoireSnapshot) => unknown;
+  lire: (m: MemoireSnapshot) => Promise<unknown>;
+}
+
+const PARTIES: readonly DefinitionPartie[] = [
+  {
+    cle: "structure",
+    store: "parametres",
+    memoire: (m) => m.structure,
+    lire: async (m) => {
+      const stockee = await lireParametre("structure");
+      return stockee !== undefined ? fusionnerStructure(stockee) : m.structure;
+    },
+  },
+  { cle: "comptes", store: "comptes", lire: () => listerComptes() },
+  {
+    cle: "invitations",
+    store: "meta",
+    memoire: (m) => m.invitations,
+    lire: async (m) => {
+      const stockees = await lireMeta(CLE_INVITATIONS);
+      return invitationsPourServeur(Array.isArray(stockees) ? normaliserInvitations(stockees) : m.invitations);
+    },
+  },
+  ...CATALOGUE.map(
+    (mod): DefinitionPartie => ({
+      cle: mod.table,
+      store: mod.table,
+      lire: async () => (await listerTable(mod.table)).filter((r) => r.est_formation !== true),
+    }),
+  ),
+  { cle: "tombstones", store: "meta", lire: () => lireMarqueurs() },
+];
+
+/** The snapshot text from the JSON of each part, keys in their order, as JSON.stringify writes it. */
+function assembler(json: (cle: string) => string): string {
+  const tables = CATALOGUE.map((m) => `${JSON.stringify(m.table)}:${json(m.table)}`).join(",");
+  return (
+    `{"app_nom":${JSON.stringify(APPLICATION.nom)},"app_version":${JSON.stringify(APPLICATION.version)},` +
+    `"identifiant_paquet":${JSON.stringify(APPLICATION.identifiantPaquet)},"structure":${json("structure")},` +
+    `"comptes":${json("comptes")},"invitations":${json("invitations")},"tables":{${tables}},"tombstones":${json("tombstones")}}`
+  );
 }
 
 /**
- * Keeps the last snapshot text and builds a new one only when the data may have changed since
- * (the database's change counter moved, or the page's own fallbacks are other objects).
+ * The snapshot text: identity, accounts, invitations, every module table without training rows,
+ * deletion markers; all read in one transaction.
+ */
+export async function construireSnapshot(memoire: MemoireSnapshot): Promise<string> {
+  const json = new Map<string, string>();
+  await transactionDonnees("r", async () => {
+    for (const p of PARTIES) json.set(p.cle, JSON.stringify(await p.lire(memoire)));
+  });
+  return assembler((cle) => json.get(cle) as string);
+}
+
+/**
+ * Keeps the JSON of each part of the last snapshot and reads again only the parts whose store
+ * was written since (the database's change counters), or whose fallback from the page changed.
+ * An owner's PC with nothing new reads nothing; one collaborator change re-reads one table.
  */
 export class CacheSnapshot {
-  private dernier: { generation: number; memoire: MemoireSnapshot; texte: string } | null = null;
-  /** How many times the text was built (for measures and tests). */
+  private parties = new Map<string, { generation: number; memoire: unknown; json: string }>();
+  private dernier: string | null = null;
+  /** How many times the text was put together again (for measures and tests). */
   constructions = 0;
+  /** How many parts were read again in all. */
+  partiesLues = 0;
 
   async texte(memoire: MemoireSnapshot): Promise<string> {
-    const d = this.dernier;
-    const generation = generationDonnees();
-    if (d && d.generation === generation && d.memoire.structure === memoire.structure && d.memoire.invitations === memoire.invitations) {
-      return d.texte;
-    }
-    const texte = await construireSnapshot(memoire);
+    const perimees = PARTIES.filter((p) => {
+      const c = this.parties.get(p.cle);
+      return !c || c.generation !== generationDonnees(p.store) || c.memoire !== p.memoire?.(memoire);
+    });
+    if (perimees.length === 0 && this.dernier !== null) return this.dernier;
+    // Counters are taken before reading: a write that lands meanwhile makes the part stale again.
+    const generations = perimees.map((p) => generationDonnees(p.store));
+    const lus = await transactionDonnees("r", async () => {
+      const r: string[] = [];
+      for (const p of perimees) r.push(JSON.stringify(await p.lire(memoire)));
+      return r;
+    });
+    perimees.forEach((p, i) => this.parties.set(p.cle, { generation: generations[i], memoire: p.memoire?.(memoire), json: lus[i] }));
+    this.partiesLues += perimees.length;
     this.constructions++;
-    this.dernier = { generation, memoire, texte };
-    return texte;
+    this.dernier = assembler((cle) => (this.parties.get(cle) as { json: string }).json);
+    return this.dernier;
   }
 }
 
