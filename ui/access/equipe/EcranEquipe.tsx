@@ -340,13 +340,13 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
                   <tbody>
                     {p.etatServeur.sessions.map((s) => (
                       <tr key={s.token}>
-                        <td>
+                        <td data-libelle="Collaborateur">
                           {s.nom_complet} ({s.identifiant})
                         </td>
-                        <td>{libelleRole(s.role)}</td>
-                        <td>{s.device_label}</td>
-                        <td>{heureActivite(s.derniere_activite_ms)}</td>
-                        <td>
+                        <td data-libelle="Rôle">{libelleRole(s.role)}</td>
+                        <td data-libelle="Appareil">{s.device_label}</td>
+                        <td data-libelle="Dernière activité">{heureActivite(s.derniere_activite_ms)}</td>
+                        <td className="equipe-actions">
                           <button type="button" className="bouton destructif petit" disabled={occupe} onClick={() => void revoquerSession(s)}>
                             Révoquer cet appareil
                           </button>
@@ -395,7 +395,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
               onChange={(e) => champ("pin", chiffres6(e.target.value))}
             />
           </div>
-          <div className="champ">
+          <div className="champ equipe-champ-large">
             <label htmlFor={`${id}-role`}>Rôle</label>
             <select id={`${id}-role`} value={form.role} onChange={(e) => champ("role", e.target.value as RoleCollaborateur)}>
               {CHOIX_ROLES.map((r) => (
@@ -491,11 +491,11 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
                 const maitre = c.role === "proprietaire";
                 return (
                   <tr key={c.id}>
-                    <td>{c.identifiant}</td>
-                    <td>{c.nom_complet}</td>
-                    <td>{libelleRole(c.role)}</td>
-                    <td>{maitre ? "—" : c.premier_acces === true ? "À personnaliser" : "Personnalisé"}</td>
-                    <td>{c.actif === true ? "Actif" : "Révoqué"}</td>
+                    <td data-libelle="Identifiant">{c.identifiant}</td>
+                    <td data-libelle="Nom">{c.nom_complet}</td>
+                    <td data-libelle="Rôle">{libelleRole(c.role)}</td>
+                    <td data-libelle="Premier accès">{maitre ? "—" : c.premier_acces === true ? "À personnaliser" : "Personnalisé"}</td>
+                    <td data-libelle="Statut">{c.actif === true ? "Actif" : "Révoqué"}</td>
                     <td className="equipe-actions">
                       {maitre ? (
                         "Maître"
