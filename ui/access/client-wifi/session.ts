@@ -5,7 +5,7 @@
 
 import { horodatageIso, nouvelUuid } from "../../engine/formats";
 import { normaliserRole, permissions } from "../../engine/roles";
-import { CLE_JETON_WIFI, lireCle, retirerCle } from "../../engine/shell/stockage";
+import { CLE_JETON_WIFI, ecrireCle, lireCle, retirerCle } from "../../engine/shell/stockage";
 import { fusionnerStructure, structureParDefaut, type Structure } from "../../engine/structure";
 import { lireVersion, type ChoixConflit, type Conflit } from "../synchro/fusion";
 import {
@@ -137,6 +137,7 @@ export class ClientWifi {
 
   /** The join page signed in: keep the token and the account, then read the snapshot. */
   async connecte(reponse: ReponseConnexion): Promise<void> {
+    ecrireCle("session", CLE_JETON_WIFI, reponse.token);
     this.changer({
       jeton: reponse.token,
       compte: reponse.compte,
