@@ -18,6 +18,9 @@
 //   lireStructure() / ecrireStructure(structure)                       `parametres` "structure", merged over defaults
 //   lireMeta(cle) / ecrireMeta(cle, valeur)                            `meta` ({cle, valeur})
 //   listerFormation() / lireFormation(id) / ecrireFormation(ligne) / supprimerFormation(id)   `formation`
+//   ecrireLignesTelles(table, lignes)                                  rows stored as given (sync packages)
+// transactionDonnees(mode, fn) runs fn in one transaction over every store but `formation`;
+// generationDonnees(store?) moves on at every write to a store other than `journal` and `formation`.
 // Database handle: base() opens on first use; fermerBase() / supprimerBase() for tests and resets;
 // enTransaction(stores, travail) runs several writes as one (schema.ts).
 // The journal itself: ajouterJournal / verifierJournal / derniersJournal in journal.ts. The schema
@@ -37,9 +40,11 @@ export {
   base,
   enTransaction,
   fermerBase,
+  generationDonnees,
   indexModule,
   schemaBase,
   supprimerBase,
+  transactionDonnees,
   type Account,
   type Enregistrement,
   type JournalEntry,
@@ -300,3 +305,8 @@ export async function supprimerFormation(id: string): Promise<void> {
   await base().formation.delete(id);
 }
 
+
+/** Stores rows exactly as given (no version bump, no journal entry, markers untouched). */
+export async function ecrireLignesTelles(table: string, lignes: readonly Enregistrement[]): Promise<void> {
+  if (lignes.length > 0) await base().module(table).bulkPut([...lignes]);
+}

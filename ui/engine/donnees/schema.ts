@@ -1,6 +1,6 @@
 // The database schema and handle: the stores of version 1, the rows they hold, and the one helper
 // through which code outside this room runs several writes as one transaction.
-import { Dexie, type Table } from "dexie";
+import { Dexie, type DBCore, type Middleware, type Table } from "dexie";
 import { CATALOGUE, TABLES_MODULES, type ModuleDefinition } from "../registres/catalogue";
 import { IDENTIFIANT_PAQUET } from "../commun/appareil";
 
@@ -89,6 +89,47 @@ export function schemaBase(): { [store: string]: string } {
   return schema;
 }
 
+// ---------------------------------------------------------------- change counter
+
+// Raised by every write request to the stores that make up the data handed to other devices
+// (module stores, accounts, settings, meta), whoever makes it. Readers that build something
+// costly from those stores keep the value they built from, and build again only when it moved.
+const STORES_NON_SUIVIS = new Set(["journal", "formation"]);
+let generation = 0;
+/** Value of `generation` at the last write to each store. */
+const derniereEcriture = new Map<string, number>();
+/** Value of `generation` when the database handle last changed (every store counts as written). */
+let ouverture = 0;
+
+/**
+ * A number that changes whenever the shared data may have changed: of one store when `store`
+ * is given, of all of them otherwise.
+ */
+export function generationDonnees(store?: string): number {
+  if (store === undefined) return generation;
+  return Math.max(derniereEcriture.get(store) ?? 0, ouverture);
+}
+
+const compteurModifications: Middleware<DBCore> = {
+  stack: "dbcore",
+  name: "compteur-modifications",
+  create: (bas) => ({
+    ...bas,
+    table: (nom) => {
+      const table = bas.table(nom);
+      if (STORES_NON_SUIVIS.has(nom)) return table;
+      return {
+        ...table,
+        mutate: (requete) => {
+          generation++;
+          derniereEcriture.set(nom, generation);
+          return table.mutate(requete);
+        },
+      };
+    },
+  }),
+};
+
 export class BaseNidora extends Dexie {
   comptes!: Table<Account, string>;
   parametres!: Table<LigneCleValeur, string>;
@@ -99,6 +140,7 @@ export class BaseNidora extends Dexie {
   constructor() {
     super(NOM_BASE);
     this.version(VERSION_BASE).stores(schemaBase());
+    this.use(compteurModifications);
   }
 
   /** The store of a module, by its `table` name; an unknown name is refused. */
@@ -112,7 +154,10 @@ let instance: BaseNidora | null = null;
 
 /** The page's database, opened on first use and kept open. */
 export function base(): BaseNidora {
-  if (!instance) instance = new BaseNidora();
+  if (!instance) {
+    instance = new BaseNidora();
+    ouverture = ++generation;
+  }
   return instance;
 }
 
@@ -120,6 +165,7 @@ export function base(): BaseNidora {
 export function fermerBase(): void {
   instance?.close();
   instance = null;
+  ouverture = ++generation;
 }
 
 /** Closes and deletes the whole database (tests, full reset). */
@@ -140,4 +186,15 @@ export function enTransaction<T>(stores: readonly (StoreFixe | string)[], travai
   const db = base();
   const tables = stores.map((nom) => (TABLES_MODULES.includes(nom) ? db.module(nom) : db.table(nom)));
   return db.transaction("rw", tables, travail);
+}
+
+/**
+ * Runs `fn` in one transaction over every store but `formation`: the operations of the data layer
+ * called inside it join it, so that they all apply or none does. `fn` must await nothing but
+ * the database.
+ */
+export function transactionDonnees<T>(mode: "r" | "rw", fn: () => Promise<T>): Promise<T> {
+  const db = base();
+  const stores = [db.comptes, db.parametres, db.journal, db.meta, ...TABLES_MODULES.map((t) => db.module(t))];
+  return db.transaction(mode, stores, fn);
 }

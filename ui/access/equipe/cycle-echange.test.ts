@@ -1,0 +1,330 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  ecrireCompte,
+  ecrireEnregistrement,
+  ecrireMeta,
+  ecrireParametre,
+  fermerBase,
+  generationDonnees,
+  lireLigne,
+  lireMarqueurs,
+  listerComptes,
+  listerTable,
+  supprimerBase,
+  supprimerEnregistrements,
+  type Account,
+} from "../../engine/db";
+import { definirHorloge } from "../../engine/formats";
+import type { NomCommande } from "../../engine/hote";
+import { ajouterJournal, derniersJournal, verifierJournal } from "../../engine/journal";
+import { structureParDefaut } from "../../engine/structure";
+import { CycleEchange } from "./cycle-echange";
+import { creerInvitation } from "./invitations";
+import { CacheSnapshot, MESSAGE_SANS_HOTE, construireSnapshot, basculerServeur, etatServeurRepos, normaliserEtatServeur, revoquerAppareil, type InvokeHote, type MemoireSnapshot } from "./serveur";
+
+// Makes the journal entry of one record write fail, so that the write fails as a whole.
+vi.mock("../../engine/journal", async (original) => {
+  const vrai = await original<typeof import("../../engine/journal")>();
+  return {
+    ...vrai,
+    ajouterJournal: (...args: Parameters<typeof vrai.ajouterJournal>) =>
+      args[1] === "CREATION" && args[2].endsWith(":panne") ? Promise.reject(new Error("Quota dépassé")) : vrai.ajouterJournal(...args),
+  };
+});
+
+const VAC = "vaccinations_bebe";
+const T0 = Date.UTC(2026, 10, 18, 9, 30, 0);
+
+const PROPRIETAIRE: Account = {
+  id: "p1", identifiant: "maman", nom_affiche: "maman", nom_complet: "Maman K", role: "proprietaire",
+  sel_hex: "00", pin_hash_hex: "hash-p", actif: true, cree_le: "t",
+};
+
+type Reponses = Partial<Record<NomCommande, (args: unknown) => unknown>>;
+
+/** A fake host: answers from handlers, records every call. */
+function hote(reponses: Reponses) {
+  const appels: Array<{ commande: string; args: unknown }> = [];
+  const invoke = (async (commande: NomCommande, args: unknown) => {
+    appels.push({ commande, args });
+    const f = reponses[commande];
+    if (!f) throw new Error(`commande inattendue : ${commande}`);
+    return f(args);
+  }) as InvokeHote;
+  return { invoke, appels };
+}
+
+const memoire: MemoireSnapshot = { structure: structureParDefaut(), invitations: [] };
+
+function cycle(reponses: Reponses, rappels: Partial<ConstructorParameters<typeof CycleEchange>[0]> = {}) {
+  const h = hote({ maj_snapshot_wifi: () => '{"ok":true,"revision":5}', ...reponses });
+  const cache = new CacheSnapshot();
+  const c = new CycleEchange({ invoke: h.invoke, cache, memoire: () => memoire, ...rappels });
+  return { c, h, cache };
+}
+
+function tirage(mutations: unknown[], extra: object = {}) {
+  return () => JSON.stringify({ comptes_maj: null, invitations_maj: null, mutations, revision: 7, sessions: [], ...extra });
+}
+
+async function journal() {
+  return (await derniersJournal(1000)).reverse().map((e) => `${e.utilisateur} ${e.action} ${e.cible} ${e.details}`);
+}
+
+beforeEach(async () => {
+  await supprimerBase();
+  let ms = T0;
+  definirHorloge(() => (ms += 5));
+  await ecrireCompte(PROPRIETAIRE);
+});
+afterEach(() => definirHorloge());
+
+describe("snapshot", () => {
+  it("holds the identity, every account, the invitations, the module tables without training rows and the markers", async () => {
+    await ecrireEnregistrement(VAC, { id: "v1", nom_vaccin: "BCG" }, "maman");
+    await ecrireEnregistrement(VAC, { id: "f1" }, "maman", true);
+    await ecrireEnregistrement(VAC, { id: "v2" }, "maman");
+    await supprimerEnregistrements(VAC, ["v2"], "maman");
+    const sansMs = { ...creerInvitation({ id: "c", identifiant: "awa", nom_complet: "Awa" }, "http://h", T0, "123456"), expire_le_ms: undefined };
+    await ecrireMeta("invitations_equipe", [sansMs]);
+    const s = JSON.parse(await new CacheSnapshot().texte(memoire));
+    expect(Object.keys(s)).toEqual(["app_nom", "app_version", "identifiant_paquet", "structure", "comptes", "invitations", "tables", "tombstones"]);
+    expect(s).toMatchObject({ app_nom: "KALIXO Nidora Pro", app_version: "1.0.1", identifiant_paquet: "com.kalixo.nidora" });
+    expect(s.structure).toEqual(structureParDefaut());
+    expect(s.comptes).toEqual([PROPRIETAIRE]);
+    expect(s.invitations[0].expire_le_ms).toBe(T0 + 900_000);
+    expect(s.tables[VAC].map((r: { id: string }) => r.id)).toEqual(["v1"]);
+    expect(Object.keys(s.tables)).toHaveLength(5);
+    expect(s.tombstones).toEqual(await lireMarqueurs());
+  });
+
+  it("uses the page's own identity and invitations only while none is stored", async () => {
+    const propre = { structure: { ...structureParDefaut(), nomOrganisme: "En mémoire" }, invitations: [{ code: "1" }] as never[] };
+    let s = JSON.parse(await new CacheSnapshot().texte(propre));
+    expect([s.structure.nomOrganisme, s.invitations]).toEqual(["En mémoire", [{ code: "1" }]]);
+    await ecrireParametre("structure", { nomOrganisme: "Stockée" });
+    await ecrireMeta("invitations_equipe", []);
+    s = JSON.parse(await new CacheSnapshot().texte(propre));
+    expect([s.structure.nomOrganisme, s.invitations]).toEqual(["Stockée", []]);
+  });
+
+  it("reads again only the parts whose store was written, and gives the same text as a full build", async () => {
+    await ecrireEnregistrement(VAC, { id: "v1" }, "maman");
+    const cache = new CacheSnapshot();
+    const premier = await cache.texte(memoire);
+    expect(premier).toBe(await construireSnapshot(memoire));
+    expect(cache.partiesLues).toBe(9);
+    expect(await cache.texte(memoire)).toBe(premier);
+    await ajouterJournal("maman", "ARRET_WIFI_LOCAL", "serveur_lan", "arrete"); // the journal is not in it
+    await cache.texte(memoire);
+    expect([cache.constructions, cache.partiesLues]).toEqual([1, 9]);
+
+    // write, then how many parts are read again (invitations and markers share `meta`)
+    const ecritures: Array<[string, () => Promise<unknown>, number]> = [
+      ["record", () => ecrireEnregistrement(VAC, { id: "n" }, "maman"), 1],
+      ["delete", () => supprimerEnregistrements(VAC, ["n"], "maman"), 3],
+      ["re-creation, marker dropped", () => ecrireEnregistrement(VAC, { id: "n" }, "maman"), 3],
+      ["account", () => ecrireCompte({ ...PROPRIETAIRE, nom_complet: "Autre" }), 1],
+      ["settings", () => ecrireParametre("structure", { nomOrganisme: "X" }), 1],
+      ["meta", () => ecrireMeta("invitations_equipe", [{ code: "123456" }]), 2],
+    ];
+    let precedent = premier;
+    for (const [nom, ecrire, parties] of ecritures) {
+      const avant = [generationDonnees(), cache.partiesLues];
+      await ecrire();
+      expect(generationDonnees(), nom).toBeGreaterThan(avant[0]);
+      const texte = await cache.texte(memoire);
+      expect(texte, nom).not.toBe(precedent);
+      expect(texte, nom).toBe(await construireSnapshot(memoire));
+      expect(cache.partiesLues - avant[1], nom).toBe(parties);
+      precedent = texte;
+    }
+    expect(cache.constructions).toBe(1 + ecritures.length);
+    await cache.texte({ ...memoire });
+    expect(cache.constructions).toBe(1 + ecritures.length);
+    await cache.texte({ ...memoire, invitations: [] });
+    expect(cache.constructions).toBe(2 + ecritures.length);
+  });
+
+  it("reads everything again after the database was reopened", async () => {
+    const cache = new CacheSnapshot();
+    await cache.texte(memoire);
+    fermerBase();
+    await cache.texte(memoire);
+    expect(cache.partiesLues).toBe(18);
+  });
+});
+
+describe("exchange cycle", () => {
+  it("applies each pulled change through the record write as its author, then pushes the snapshot", async () => {
+    await ecrireEnregistrement(VAC, { id: "ancien" }, "maman");
+    const surDonnees = vi.fn();
+    const surServeur = vi.fn();
+    const { c, h } = cycle(
+      {
+        tirer_mutations_wifi: tirage([
+          { op_uuid: "o1", record: { id: "n1", nom_vaccin: "BCG", version_enregistrement: 1, op_uuid: "o1" }, table: VAC, type: "upsert", utilisateur: "awa" },
+          { id: "ancien", op_uuid: "o2", table: VAC, type: "delete", utilisateur: "bob" },
+          { op_uuid: "o3", record: { id: "n2" }, table: VAC, type: "upsert" },
+        ], { sessions: [{ token: "t1", identifiant: "awa", device_label: "x", derniere_activite_ms: 1 }], revision: 12 }),
+      },
+      { surDonnees, surServeur },
+    );
+    expect(await c.executer()).toEqual({ appliquees: 3, refusees: 0 });
+    expect(await lireLigne(VAC, "n1")).toMatchObject({ nom_vaccin: "BCG", op_uuid: "o1", version_enregistrement: 1 });
+    expect(await lireLigne(VAC, "ancien")).toBeUndefined();
+    expect((await journal()).slice(1)).toEqual([
+      `awa CREATION ${VAC}:n1 version=1`,
+      `bob SUPPRESSION_GROUPEE ${VAC} nb=1`,
+      `collab_wifi CREATION ${VAC}:n2 version=1`,
+    ]);
+    expect(surDonnees).toHaveBeenCalledTimes(1);
+    expect(surServeur).toHaveBeenCalledWith({ sessions: [expect.objectContaining({ token: "t1", identifiant: "awa" })], revision: 12 });
+    expect(h.appels.map((a) => a.commande)).toEqual(["tirer_mutations_wifi", "maj_snapshot_wifi"]);
+    const pousse = JSON.parse((h.appels[1].args as { snapshotJson: string }).snapshotJson);
+    expect(pousse.tables[VAC].map((r: { id: string }) => r.id).sort()).toEqual(["n1", "n2"]);
+  });
+
+  it("a change already stored under the same operation id changes nothing", async () => {
+    const r = await ecrireEnregistrement(VAC, { id: "r1", nom_vaccin: "A" }, "maman");
+    const { c } = cycle({ tirer_mutations_wifi: tirage([{ op_uuid: r.op_uuid, record: { ...r, nom_vaccin: "B" }, table: VAC, type: "upsert", utilisateur: "awa" }]) });
+    await c.executer();
+    expect(await lireLigne(VAC, "r1")).toEqual(r);
+    expect(await journal()).toHaveLength(1);
+  });
+
+  it("refuses changes to stores other than the five module tables, and journals each refusal", async () => {
+    const { c } = cycle({
+      tirer_mutations_wifi: tirage([
+        { op_uuid: "a", record: { id: "x", identifiant: "pirate", role: "proprietaire", actif: true }, table: "comptes", type: "upsert", utilisateur: "awa" },
+        { op_uuid: "b", record: { cle: "structure", id: "structure" }, table: "parametres", type: "upsert", utilisateur: "awa" },
+        { op_uuid: "c", id: "j1", table: "journal", type: "delete", utilisateur: "awa" },
+        { op_uuid: "d", record: { id: "ok1" }, table: VAC, type: "upsert", utilisateur: "awa" },
+        { op_uuid: "e", table: VAC, type: "renommer", utilisateur: "awa" },
+      ]),
+    });
+    expect(await c.executer()).toEqual({ appliquees: 1, refusees: 4 });
+    expect((await listerComptes()).map((a) => a.identifiant)).toEqual(["maman"]);
+    expect(await lireLigne(VAC, "ok1")).toBeDefined();
+    expect((await journal()).filter((l) => l.includes("MUTATION_REFUSEE"))).toEqual([
+      "awa MUTATION_REFUSEE comptes:x Table hors catalogue : comptes",
+      "awa MUTATION_REFUSEE parametres:structure Table hors catalogue : parametres",
+      "awa MUTATION_REFUSEE journal:j1 Table hors catalogue : journal",
+      `awa MUTATION_REFUSEE ${VAC}: Type de mutation inconnu : renommer`,
+    ]);
+    expect((await verifierJournal()).intact).toBe(true);
+  });
+
+  it("a change that fails is skipped and journaled; the later ones still apply", async () => {
+    const { c } = cycle({
+      tirer_mutations_wifi: tirage([
+        { op_uuid: "a", record: { id: "n1" }, table: VAC, type: "upsert", utilisateur: "awa" },
+        { op_uuid: "b", record: "pas un objet", table: VAC, type: "upsert", utilisateur: "awa" },
+        { op_uuid: "c", record: { id: "panne" }, table: VAC, type: "upsert", utilisateur: "awa" },
+        { op_uuid: "d", record: { id: "n3" }, table: VAC, type: "upsert", utilisateur: "awa" },
+      ]),
+    });
+    expect(await c.executer()).toEqual({ appliquees: 2, refusees: 2 });
+    expect((await listerTable(VAC)).map((r) => r.id).sort()).toEqual(["n1", "n3"]);
+    const refus = (await journal()).filter((l) => l.includes("MUTATION_REFUSEE"));
+    expect(refus[0]).toBe(`awa MUTATION_REFUSEE ${VAC}: Enregistrement manquant.`);
+    expect(refus[1]).toBe(`awa MUTATION_REFUSEE ${VAC}:panne Échec d'application : Quota dépassé`);
+    expect(await lireLigne(VAC, "panne")).toBeUndefined();
+  });
+
+  it("stores the server's accounts and invitations and hands them on", async () => {
+    const surComptes = vi.fn();
+    const surInvitations = vi.fn();
+    const maj = { ...PROPRIETAIRE, id: "c2", identifiant: "awa", role: "operateur", premier_acces: false, sel_hex: "neuf" };
+    const invitations = [{ code: "123456", statut: "consommee" }, "bruit"];
+    const { c } = cycle({ tirer_mutations_wifi: tirage([], { comptes_maj: [PROPRIETAIRE, maj, { sans: "id" }], invitations_maj: invitations }) }, { surComptes, surInvitations });
+    await c.executer();
+    expect((await listerComptes()).find((a) => a.id === "c2")).toEqual(maj);
+    expect(surComptes.mock.calls[0][0]).toHaveLength(2);
+    expect(surInvitations).toHaveBeenCalledWith([{ code: "123456", statut: "consommee" }]);
+  });
+
+  it("pushes on every round but builds the snapshot only when data changed", async () => {
+    let lot: unknown[] = [];
+    const { c, h, cache } = cycle({ tirer_mutations_wifi: () => tirage(lot)() });
+    await c.executer();
+    await c.executer();
+    expect(h.appels.filter((a) => a.commande === "maj_snapshot_wifi")).toHaveLength(2);
+    expect(cache.constructions).toBe(1);
+    lot = [{ op_uuid: "a", record: { id: "n1" }, table: VAC, type: "upsert", utilisateur: "awa" }];
+    await c.executer();
+    expect(cache.constructions).toBe(2);
+  });
+
+  it("never overlaps, and a failing round ends quietly", async () => {
+    let liberer: () => void = () => undefined;
+    const { c, h } = cycle({ tirer_mutations_wifi: () => new Promise((ok) => (liberer = () => ok(tirage([])()))) });
+    const premier = c.executer();
+    expect(await c.executer()).toBeNull();
+    liberer();
+    expect(await premier).toEqual({ appliquees: 0, refusees: 0 });
+    expect(h.appels.filter((a) => a.commande === "tirer_mutations_wifi")).toHaveLength(1);
+
+    const panne = cycle({ tirer_mutations_wifi: () => Promise.reject(new Error("pont fermé")) });
+    expect(await panne.c.executer()).toEqual({ appliquees: 0, refusees: 0, erreur: "pont fermé" });
+    expect(panne.h.appels.map((a) => a.commande)).toEqual(["tirer_mutations_wifi"]);
+  });
+
+  it("runs every 2 s once started, and stops", async () => {
+    vi.useFakeTimers();
+    try {
+      const { c, h } = cycle({ tirer_mutations_wifi: tirage([]) });
+      c.demarrer();
+      c.demarrer();
+      await vi.advanceTimersByTimeAsync(4100);
+      c.arreter();
+      await vi.advanceTimersByTimeAsync(4000);
+      expect(h.appels.filter((a) => a.commande === "tirer_mutations_wifi")).toHaveLength(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe("server toggle and device revocation", () => {
+  const demarre = JSON.stringify({ actif: true, ip: "192.168.1.20", port: 47820, revision: 2, sessions: [], url_base: "http://192.168.1.20:47820" });
+
+  it("without the host only says how to share", async () => {
+    const h = hote({});
+    expect(await basculerServeur(etatServeurRepos(), { hote: false, invoke: h.invoke, utilisateur: "maman", snapshot: async () => "{}" })).toEqual({ message: MESSAGE_SANS_HOTE });
+    expect(h.appels).toEqual([]);
+  });
+
+  it("starts with a snapshot on port 47820, then stops; both journaled", async () => {
+    const h = hote({ demarrer_serveur_wifi: () => demarre, arreter_serveur_wifi: () => null });
+    const ctx = { hote: true, invoke: h.invoke, utilisateur: "maman", snapshot: async () => '{"s":1}' };
+    const a = await basculerServeur(etatServeurRepos(), ctx);
+    expect(a.message).toBe("Partage Wi-Fi local actif sur http://192.168.1.20:47820. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.");
+    expect(a.etat).toMatchObject({ actif: true, url_base: "http://192.168.1.20:47820" });
+    expect(h.appels[0]).toEqual({ commande: "demarrer_serveur_wifi", args: { port: 47820, snapshotJson: '{"s":1}' } });
+    const b = await basculerServeur(a.etat!, ctx);
+    expect(b).toEqual({ etat: etatServeurRepos(), message: "Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter." });
+    expect((await journal()).slice(-2)).toEqual(["maman DEMARRAGE_WIFI_LOCAL http://192.168.1.20:47820 actif", "maman ARRET_WIFI_LOCAL serveur_lan arrete"]);
+  });
+
+  it("reports a failed start", async () => {
+    const h = hote({ demarrer_serveur_wifi: () => Promise.reject(new Error("Impossible d'ouvrir le port Wi-Fi local : occupé")) });
+    const r = await basculerServeur(etatServeurRepos(), { hote: true, invoke: h.invoke, utilisateur: "", snapshot: async () => "{}" });
+    expect(r).toEqual({ message: "Impossible de basculer le serveur Wi-Fi local : Impossible d'ouvrir le port Wi-Fi local : occupé" });
+  });
+
+  it("revokes one device; a failing host changes nothing", async () => {
+    const session = { token: "abcdef0123456789", identifiant: "awa", nom_complet: "Awa", role: "operateur", device_label: "iPhone / iPad", derniere_activite_ms: 0 };
+    const h = hote({ revoquer_session_wifi: () => null });
+    expect(await revoquerAppareil(session, h.invoke, "maman")).toBe("Appareil « awa (iPhone / iPad) » déconnecté et révoqué immédiatement.");
+    expect(h.appels).toEqual([{ commande: "revoquer_session_wifi", args: { token: "abcdef0123456789" } }]);
+    expect((await journal()).at(-1)).toBe("maman REVOCATION_APPAREIL_WIFI awa (iPhone / iPad) abcdef0123");
+    expect(await revoquerAppareil(session, hote({}).invoke, "maman")).toBeNull();
+    expect(await journal()).toHaveLength(1);
+  });
+
+  it("reads a status text field by field", () => {
+    expect(normaliserEtatServeur("pas du json")).toEqual(etatServeurRepos());
+    expect(normaliserEtatServeur('{"actif":true,"port":"x","sessions":[{"token":"t"},3]}')).toMatchObject({ actif: true, port: 47820, sessions: [{ token: "t", identifiant: "" }] });
+  });
+});

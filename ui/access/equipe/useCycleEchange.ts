@@ -1,0 +1,13 @@
+// Runs the owner's exchange cycle every 2 s while the server runs on the owner's PC, and stops
+// it otherwise. After a reload, the server state read at boot starts it again when the server
+// still runs.
+import { useEffect } from "react";
+import type { CycleEchange } from "./cycle-echange";
+
+export function useCycleEchange(cycle: CycleEchange, actif: boolean): void {
+  useEffect(() => {
+    if (!actif) return;
+    cycle.demarrer();
+    return () => cycle.arreter();
+  }, [cycle, actif]);
+}
