@@ -1,10 +1,10 @@
 // Page side of the exchange cycle benchmark: runs in a real browser against its IndexedDB.
 import { CycleEchange } from "../ui/access/equipe/cycle-echange";
 import { CacheSnapshot, construireSnapshot, type InvokeHote } from "../ui/access/equipe/serveur";
-import { CATALOGUE, valeursParDefaut } from "../ui/engine/catalogue";
-import { ecrireCompte, restaurerTables, supprimerBase } from "../ui/engine/db";
-import { horodatageIso, nouvelUuid } from "../ui/engine/formats";
-import { structureParDefaut } from "../ui/engine/structure";
+import { CATALOGUE, valeursParDefaut } from "../ui/engine/registres/catalogue";
+import { ecrireCompte, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
+import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
+import { structureParDefaut } from "../ui/engine/registres/structure";
 
 interface Options {
   lignes: number;

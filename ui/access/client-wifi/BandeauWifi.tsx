@@ -1,5 +1,5 @@
 // Status banner of a collaborator's browser, above the header of the main screens.
-import { libelleRole } from "../../engine/roles";
+import { libelleRole } from "../../engine/registres/roles";
 import "./client-wifi.css";
 
 export interface ProprietesBandeauWifi {

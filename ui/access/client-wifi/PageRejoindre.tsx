@@ -1,8 +1,8 @@
 // Join page of a collaborator's browser: the invitation code tab, then the sign-in tab with the
 // first-access personalisation. Shown under the reduced header until a session opens.
 import { useId, useState, type FormEvent } from "react";
-import { APPLICATION } from "../../engine/shell/constantes";
-import { genererSel, hacherSecret } from "../../engine/secret";
+import { APPLICATION } from "../../engine/commun/constantes";
+import { genererSel, hacherSecret } from "../../engine/commun/secret";
 import { libelleAppareil, type Chargeur, type ReponseConnexion } from "./api";
 import { chiffres6, connexionDirecte, soumettreConnexion, validerCode, type EtatConnexion, type SaisieConnexion } from "./rejoindre";
 import "./client-wifi.css";

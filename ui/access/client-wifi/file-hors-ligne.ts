@@ -2,8 +2,8 @@
 // browser, not tied to an account), the building of a change, and the overlay of queued changes
 // on the tables read from the owner's server.
 
-import { CATALOGUE, TABLES_MODULES } from "../../engine/catalogue";
-import { ecrireCle, lireCle } from "../../engine/shell/stockage";
+import { CATALOGUE, TABLES_MODULES } from "../../engine/registres/catalogue";
+import { ecrireCle, lireCle } from "../../engine/commun/stockage";
 import type { Mutation } from "./api";
 
 export const CLE_FILE_HORS_LIGNE = "kalixo-wifi-offline-queue";

@@ -3,10 +3,10 @@
 // sign-out, and the settling of Wi-Fi conflicts. A plain object with subscribers; the shell
 // renders from `etat()` and calls the operations.
 
-import { horodatageIso, nouvelUuid } from "../../engine/formats";
-import { normaliserRole, permissions } from "../../engine/roles";
-import { CLE_JETON_WIFI, ecrireCle, lireCle, retirerCle } from "../../engine/shell/stockage";
-import { fusionnerStructure, structureParDefaut, type Structure } from "../../engine/structure";
+import { horodatageIso, nouvelUuid } from "../../engine/commun/formats";
+import { normaliserRole, permissions } from "../../engine/registres/roles";
+import { CLE_JETON_WIFI, ecrireCle, lireCle, retirerCle } from "../../engine/commun/stockage";
+import { fusionnerStructure, structureParDefaut, type Structure } from "../../engine/registres/structure";
 import { lireVersion, type ChoixConflit, type Conflit } from "../synchro/fusion";
 import {
   MESSAGE_RESEAU_INDISPONIBLE,

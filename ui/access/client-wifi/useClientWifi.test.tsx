@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CLE_JETON_WIFI } from "../../engine/shell/stockage";
+import { CLE_JETON_WIFI } from "../../engine/commun/stockage";
 import { lireFile, mettreEnFile } from "./file-hors-ligne";
 import { serveurFactice } from "./serveur-factice";
 import { ClientWifi } from "./session";

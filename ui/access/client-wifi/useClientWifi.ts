@@ -2,7 +2,7 @@
 // while a session is open (refresh or replay every 4 s, sign-out after 5 minutes without a key
 // or pointer press, or 5 minutes in the background).
 import { useEffect, useSyncExternalStore } from "react";
-import { activite, changementVisibilite, controlePeriodique, nouvelleVeille } from "../veille";
+import { activite, changementVisibilite, controlePeriodique, nouvelleVeille } from "../connexion/veille";
 import { MESSAGE_ARRIERE_PLAN, MESSAGE_INACTIVITE, type ClientWifi, type EtatClientWifi } from "./session";
 
 export const PERIODE_SYNCHRO_MS = 4_000;

@@ -2,10 +2,10 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useMemo, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ecrireCompte, listerComptes, supprimerBase, type Account } from "../../engine/db";
-import type { NomCommande } from "../../engine/hote";
-import { derniersJournal } from "../../engine/journal";
-import { structureParDefaut } from "../../engine/structure";
+import { ecrireCompte, listerComptes, supprimerBase, type Account } from "../../engine/donnees/db";
+import type { NomCommande } from "../../engine/commun/hote";
+import { derniersJournal } from "../../engine/donnees/journal";
+import { structureParDefaut } from "../../engine/registres/structure";
 import type { Conflit } from "../synchro/fusion";
 import { CycleEchange } from "./cycle-echange";
 import { EcranEquipe } from "./EcranEquipe";
@@ -13,8 +13,8 @@ import type { Invitation } from "./invitations";
 import { CacheSnapshot, etatServeurRepos, type EtatServeurWifi, type InvokeHote } from "./serveur";
 
 // The 600 000-iteration hash is checked elsewhere; here a light one keeps the screen tests quick.
-vi.mock("../../engine/secret", async (original) => {
-  const vrai = await original<typeof import("../../engine/secret")>();
+vi.mock("../../engine/commun/secret", async (original) => {
+  const vrai = await original<typeof import("../../engine/commun/secret")>();
   return { ...vrai, hacherSecret: (secret: string, sel: string) => vrai.hacherSecret(secret, sel, 1000) };
 });
 

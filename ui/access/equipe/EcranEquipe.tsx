@@ -1,12 +1,12 @@
 // Team screen "Équipe & Wi-Fi local": the LAN server and its connected devices, collaborator
 // creation with its invitation, the check of a code by hand, the accounts, and sync packages.
 import { useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent, type ReactNode } from "react";
-import { listerComptes } from "../../engine/db";
-import { maintenantMs } from "../../engine/formats";
-import { libelleRole } from "../../engine/roles";
-import { APPLICATION } from "../../engine/shell/constantes";
-import { paysParCode, type Structure } from "../../engine/structure";
-import type { Compte } from "../compte";
+import { listerComptes } from "../../engine/donnees/db";
+import { maintenantMs } from "../../engine/commun/formats";
+import { libelleRole } from "../../engine/registres/roles";
+import { APPLICATION } from "../../engine/commun/constantes";
+import { paysParCode, type Structure } from "../../engine/registres/structure";
+import type { Account } from "../../engine/donnees/db";
 import type { Conflit } from "../synchro/fusion";
 import { exporterPaquet, importerPaquet } from "../synchro/paquet";
 import {
@@ -25,7 +25,7 @@ import "./equipe.css";
 
 export interface ProprietesEcranEquipe {
   /** The signed-in account (journal user, and who to ask for a new invitation). */
-  compte: Compte;
+  compte: Account;
   structure: Structure;
   etatServeur: EtatServeurWifi;
   onEtatServeur: (etat: EtatServeurWifi) => void;
@@ -33,7 +33,7 @@ export interface ProprietesEcranEquipe {
   invitations: readonly Invitation[];
   onInvitations: (invitations: Invitation[]) => void;
   /** The accounts as reloaded by the screen. */
-  onComptes?: (comptes: Compte[]) => void;
+  onComptes?: (comptes: Account[]) => void;
   /** The screen's message line, held by the shell (conflict settling writes to it too). */
   message: string;
   onMessage: (message: string) => void;
@@ -91,7 +91,7 @@ const copierParDefaut = (texte: string) => navigator.clipboard.writeText(texte);
 export function EcranEquipe(p: ProprietesEcranEquipe) {
   const id = useId();
   const utilisateur = p.compte.identifiant || "proprietaire";
-  const [comptes, setComptes] = useState<Compte[]>([]);
+  const [comptes, setComptes] = useState<Account[]>([]);
   const [form, setForm] = useState<Formulaire>(() => ({
     nomComplet: "",
     identifiant: "",
@@ -202,7 +202,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     });
   };
 
-  const inviter = (c: Compte) =>
+  const inviter = (c: Account) =>
     action(async () => {
       const r = await inviterCollaborateur(c, {
         utilisateur,
@@ -217,7 +217,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
       onMessage(r.message);
     });
 
-  const basculerCompte = (c: Compte) =>
+  const basculerCompte = (c: Account) =>
     action(async () => {
       const r = await basculerCollaborateur(c, utilisateur);
       await rechargerComptes();

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { ecrireCompte, lireMeta, listerComptes, supprimerBase } from "../../engine/db";
-import { definirHorloge } from "../../engine/formats";
-import { derniersJournal, verifierJournal } from "../../engine/journal";
-import { hacherSecret } from "../../engine/secret";
-import type { Compte } from "../compte";
+import { ecrireCompte, lireMeta, listerComptes, supprimerBase } from "../../engine/donnees/db";
+import { definirHorloge } from "../../engine/commun/formats";
+import { derniersJournal, verifierJournal } from "../../engine/donnees/journal";
+import { hacherSecret } from "../../engine/commun/secret";
+import type { Account } from "../../engine/donnees/db";
 import {
   MESSAGE_CHAMPS_REQUIS,
   MESSAGE_IDENTIFIANT_PRIS,
@@ -25,7 +25,7 @@ const form = (f: Partial<FormulaireCollaborateur> = {}): FormulaireCollaborateur
   nomComplet: " Awa Koné ", identifiant: " Awa ", motDePasse: "secret1", pin: "123456", role: "operateur", telephone: " +242 061234567 ", ...f,
 });
 
-const PROPRIETAIRE: Compte = {
+const PROPRIETAIRE: Account = {
   id: "p1", identifiant: "maman", nom_affiche: "maman", nom_complet: "Maman K", role: "proprietaire",
   sel_hex: "00", pin_hash_hex: "x", actif: true, cree_le: "t",
 };

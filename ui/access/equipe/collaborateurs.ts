@@ -2,11 +2,11 @@
 // with its salt and hashes, a new invitation, revocation and re-activation, the check by hand.
 // Each change and its journal entry are written together.
 
-import { ecrireCompte, ecrireMeta, listerComptes, transactionDonnees } from "../../engine/db";
-import { nouvelUuid } from "../../engine/formats";
-import { ajouterJournal } from "../../engine/journal";
-import { genererSel, hacherSecret } from "../../engine/secret";
-import type { Compte } from "../compte";
+import { ecrireCompte, ecrireMeta, listerComptes, transactionDonnees } from "../../engine/donnees/db";
+import { nouvelUuid } from "../../engine/commun/formats";
+import { ajouterJournal } from "../../engine/donnees/journal";
+import { genererSel, hacherSecret } from "../../engine/commun/secret";
+import type { Account } from "../../engine/donnees/db";
 import { ajouterInvitation, creerInvitation, CLE_INVITATIONS, verifierInvitation, type Invitation } from "./invitations";
 
 export type RoleCollaborateur = "gestionnaire" | "operateur" | "lecteur";
@@ -32,7 +32,7 @@ export const MESSAGE_CHAMPS_REQUIS =
 export const MESSAGE_IDENTIFIANT_PRIS = "Cet identifiant existe déjà sur cet appareil.";
 
 /** The first refusal of the creation form, or null. */
-export function erreurFormulaire(f: FormulaireCollaborateur, comptes: readonly Compte[]): string | null {
+export function erreurFormulaire(f: FormulaireCollaborateur, comptes: readonly Account[]): string | null {
   if (f.nomComplet.trim() === "" || f.identifiant.trim() === "" || f.motDePasse.length < 6 || !/^\d{6}$/.test(f.pin)) {
     return MESSAGE_CHAMPS_REQUIS;
   }
@@ -54,7 +54,7 @@ const OUTILS_PAR_DEFAUT: OutilsSecret = {
 };
 
 /** The new account: one salt, the PIN and the password hashed with it, first access pending. */
-export async function construireCompte(f: FormulaireCollaborateur, maintenantIso: string, o: OutilsSecret = OUTILS_PAR_DEFAUT): Promise<Compte> {
+export async function construireCompte(f: FormulaireCollaborateur, maintenantIso: string, o: OutilsSecret = OUTILS_PAR_DEFAUT): Promise<Account> {
   const identifiant = f.identifiant.trim().toLowerCase();
   const sel_hex = o.nouveauSel();
   const [pin_hash_hex, mot_de_passe_hash_hex] = await Promise.all([o.hacher(f.pin, sel_hex), o.hacher(f.motDePasse, sel_hex)]);
@@ -86,7 +86,7 @@ export interface ContexteEquipe {
 
 export type ResultatCreation =
   | { ok: false; message: string }
-  | { ok: true; compte: Compte; invitation: Invitation; invitations: Invitation[]; message: string };
+  | { ok: true; compte: Account; invitation: Invitation; invitations: Invitation[]; message: string };
 
 /**
  * Creates a collaborator and its first invitation: account, invitation list and the
@@ -117,7 +117,7 @@ export async function creerCollaborateur(f: FormulaireCollaborateur, ctx: Contex
 
 /** "Inviter (15 min)": a new invitation for an active collaborator, stored in front of the list; no journal entry. */
 export async function inviterCollaborateur(
-  compte: Compte,
+  compte: Account,
   ctx: ContexteEquipe,
 ): Promise<{ invitation: Invitation; invitations: Invitation[]; message: string }> {
   const invitation = creerInvitation(compte, ctx.baseAdresse, ctx.maintenantMs);
@@ -131,9 +131,9 @@ export async function inviterCollaborateur(
 }
 
 /** "Révoquer" / "Réactiver": flips `actif`, journals it; the owner's account is never changed here. */
-export async function basculerCollaborateur(compte: Compte, utilisateur: string): Promise<{ compte: Compte; message: string }> {
+export async function basculerCollaborateur(compte: Account, utilisateur: string): Promise<{ compte: Account; message: string }> {
   if (compte.role === "proprietaire") throw new Error("Le compte Propriétaire ne peut pas être révoqué.");
-  const suite: Compte = { ...compte, actif: compte.actif !== true };
+  const suite: Account = { ...compte, actif: compte.actif !== true };
   await transactionDonnees("rw", async () => {
     await ecrireCompte(suite);
     await ajouterJournal(utilisateur || "proprietaire", suite.actif ? "REACTIVATION_COLLAB" : "REVOCATION_COLLAB", compte.identifiant, compte.role);

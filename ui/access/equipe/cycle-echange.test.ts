@@ -13,18 +13,18 @@ import {
   supprimerBase,
   supprimerEnregistrements,
   type Account,
-} from "../../engine/db";
-import { definirHorloge } from "../../engine/formats";
-import type { NomCommande } from "../../engine/hote";
-import { ajouterJournal, derniersJournal, verifierJournal } from "../../engine/journal";
-import { structureParDefaut } from "../../engine/structure";
+} from "../../engine/donnees/db";
+import { definirHorloge } from "../../engine/commun/formats";
+import type { NomCommande } from "../../engine/commun/hote";
+import { ajouterJournal, derniersJournal, verifierJournal } from "../../engine/donnees/journal";
+import { structureParDefaut } from "../../engine/registres/structure";
 import { CycleEchange } from "./cycle-echange";
 import { creerInvitation } from "./invitations";
 import { CacheSnapshot, MESSAGE_SANS_HOTE, construireSnapshot, basculerServeur, etatServeurRepos, normaliserEtatServeur, revoquerAppareil, type InvokeHote, type MemoireSnapshot } from "./serveur";
 
 // Makes the journal entry of one record write fail, so that the write fails as a whole.
-vi.mock("../../engine/journal", async (original) => {
-  const vrai = await original<typeof import("../../engine/journal")>();
+vi.mock("../../engine/donnees/journal", async (original) => {
+  const vrai = await original<typeof import("../../engine/donnees/journal")>();
   return {
     ...vrai,
     ajouterJournal: (...args: Parameters<typeof vrai.ajouterJournal>) =>

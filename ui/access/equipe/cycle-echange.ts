@@ -7,9 +7,9 @@
 // applied on its own, so that one failing change does not cost the ones after it (the server
 // hands each change over only once).
 
-import { TABLES_MODULES } from "../../engine/catalogue";
-import { ecrireCompte, ecrireEnregistrement, ecrireMeta, listerComptes, supprimerEnregistrements, type Account } from "../../engine/db";
-import { ajouterJournal } from "../../engine/journal";
+import { TABLES_MODULES } from "../../engine/registres/catalogue";
+import { ecrireCompte, ecrireEnregistrement, ecrireMeta, listerComptes, supprimerEnregistrements, type Account } from "../../engine/donnees/db";
+import { ajouterJournal } from "../../engine/donnees/journal";
 import { CLE_INVITATIONS, normaliserInvitations, type Invitation } from "./invitations";
 import { lireReponseHote, normaliserSessions, type CacheSnapshot, type InvokeHote, type MemoireSnapshot, type SessionWifi } from "./serveur";
 

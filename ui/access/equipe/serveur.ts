@@ -1,12 +1,12 @@
 // The owner's side of the LAN server: its state as the host reports it, the snapshot of the
 // owner's data handed to it, starting and stopping it, revoking one device.
 
-import { CATALOGUE } from "../../engine/catalogue";
-import { generationDonnees, lireMarqueurs, lireMeta, lireParametre, listerComptes, listerTable, transactionDonnees } from "../../engine/db";
-import type { CommandesHote, NomCommande } from "../../engine/hote";
-import { ajouterJournal } from "../../engine/journal";
-import { APPLICATION } from "../../engine/shell/constantes";
-import { fusionnerStructure, type Structure } from "../../engine/structure";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import { generationDonnees, lireMarqueurs, lireMeta, lireParametre, listerComptes, listerTable, transactionDonnees } from "../../engine/donnees/db";
+import type { CommandesHote, NomCommande } from "../../engine/commun/hote";
+import { ajouterJournal } from "../../engine/donnees/journal";
+import { APPLICATION } from "../../engine/commun/constantes";
+import { fusionnerStructure, type Structure } from "../../engine/registres/structure";
 import { CLE_INVITATIONS, invitationsPourServeur, normaliserInvitations, type Invitation } from "./invitations";
 
 /** The host bridge (engine/hote.ts `invoke`), injected so that tests give a fake host. */

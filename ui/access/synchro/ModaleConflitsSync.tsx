@@ -2,7 +2,7 @@
 // the two versions field by field, then one of them kept whole. Always mounted by the shell; it
 // shows itself while the pending list is not empty.
 import { useState } from "react";
-import { moduleParTable } from "../../engine/catalogue";
+import { moduleParTable } from "../../engine/registres/catalogue";
 import { lignesComparaison, versionOuUn, type ChoixConflit, type Conflit } from "./fusion";
 import "./synchro.css";
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
 import {
   ecrireEnregistrement,
   ecrireMeta,
@@ -9,10 +9,10 @@ import {
   supprimerBase,
   supprimerEnregistrements,
   type Enregistrement,
-} from "../../engine/db";
-import { definirHorloge } from "../../engine/formats";
-import { derniersJournal, verifierJournal } from "../../engine/journal";
-import type { DemandeEnregistrement } from "../../documents/enregistrer-fichier";
+} from "../../engine/donnees/db";
+import { definirHorloge } from "../../engine/commun/formats";
+import { derniersJournal, verifierJournal } from "../../engine/donnees/journal";
+import type { DemandeEnregistrement } from "../../engine/commun/enregistrer-fichier";
 import {
   MESSAGE_PAQUET_INVALIDE,
   construirePaquet,
@@ -25,8 +25,8 @@ import {
 
 // A switch that makes one table's raw write fail, to check that an import is all or nothing.
 const panne = vi.hoisted(() => ({ table: "" }));
-vi.mock("../../engine/db", async (original) => {
-  const vrai = await original<typeof import("../../engine/db")>();
+vi.mock("../../engine/donnees/db", async (original) => {
+  const vrai = await original<typeof import("../../engine/donnees/db")>();
   return {
     ...vrai,
     ecrireLignesTelles: (table: string, lignes: readonly Enregistrement[]) => {

@@ -4,7 +4,7 @@
 // A package is checked whole before anything is written, and applied in one database
 // transaction (markers, records, journal entry): a damaged file changes nothing.
 
-import { CATALOGUE } from "../../engine/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
 import {
   appliquerMarqueurs,
   ecrireLignesTelles,
@@ -13,10 +13,10 @@ import {
   transactionDonnees,
   type Enregistrement,
   type Tombstone,
-} from "../../engine/db";
-import { horodatageIso, maintenantMs, nouvelUuid } from "../../engine/formats";
-import { ajouterJournal } from "../../engine/journal";
-import { enregistrerFichier, texteVersBase64, type DemandeEnregistrement, type ResultatEnregistrement } from "../../documents/enregistrer-fichier";
+} from "../../engine/donnees/db";
+import { horodatageIso, maintenantMs, nouvelUuid } from "../../engine/commun/formats";
+import { ajouterJournal } from "../../engine/donnees/journal";
+import { enregistrerFichier, texteVersBase64, type DemandeEnregistrement, type ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";
 import { ficheResolue, regleFusion, type ChoixConflit, type Conflit, type Fiche } from "./fusion";
 
 export const MESSAGE_PAQUET_INVALIDE = "Fichier de synchronisation invalide.";
