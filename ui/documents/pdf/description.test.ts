@@ -134,10 +134,12 @@ describe("PDF description", () => {
   it("rules, zebra rows and paddings", () => {
     const portrait = tableau(modele()).layout as CustomTableLayout;
     const n = noeud(4, 3);
-    expect([0, 1, 2, 3, 4].map((i) => portrait.hLineWidth!(i, n, 0))).toEqual([0.9, 0.9, 0.65, 0.65, 0.9]);
-    expect([0, 1, 2, 3].map((i) => portrait.vLineWidth!(i, n, 0))).toEqual([0.9, 0.65, 0.65, 0.9]);
-    expect([0, 1, 2, 4].map((i) => portrait.hLineColor!(i, n, 0))).toEqual(["#64748B", "#94A3B8", "#94A3B8", "#64748B"]);
-    expect([0, 1, 3].map((i) => portrait.vLineColor!(i, n, 0))).toEqual(["#64748B", "#94A3B8", "#64748B"]);
+    type Regle = (i: number, node: never) => unknown;
+    const regle = (f: unknown) => f as Regle;
+    expect([0, 1, 2, 3, 4].map((i) => regle(portrait.hLineWidth)(i, n))).toEqual([0.9, 0.9, 0.65, 0.65, 0.9]);
+    expect([0, 1, 2, 3].map((i) => regle(portrait.vLineWidth)(i, n))).toEqual([0.9, 0.65, 0.65, 0.9]);
+    expect([0, 1, 2, 4].map((i) => regle(portrait.hLineColor)(i, n))).toEqual(["#64748B", "#94A3B8", "#94A3B8", "#64748B"]);
+    expect([0, 1, 3].map((i) => regle(portrait.vLineColor)(i, n))).toEqual(["#64748B", "#94A3B8", "#64748B"]);
     expect([0, 1, 2, 3, 4].map((i) => (portrait.fillColor as (i: number) => string | null)(i))).toEqual([null, null, "#F8FAFC", null, "#F8FAFC"]);
     const rembourrage = (l: CustomTableLayout) => [l.paddingLeft, l.paddingRight, l.paddingTop, l.paddingBottom].map((f) => (f as (i: number) => number)(0));
     expect(rembourrage(portrait)).toEqual([4.5, 4.5, 4.8, 4.8]);
