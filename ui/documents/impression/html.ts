@@ -82,7 +82,7 @@ table{width:100%;border-collapse:collapse;border:1pt solid #64748B;font-size:${o
 thead{display:table-header-group}
 tr{break-inside:avoid;page-break-inside:avoid}
 th{background:#1D3F91;color:#ffffff;border:0.75pt solid #93A8D8;font-weight:700}
-td{border:0.75pt solid #94A3B8;white-space:pre-wrap;overflow-wrap:anywhere}
+td{border:0.75pt solid #94A3B8;white-space:pre-wrap;overflow-wrap:break-word}
 tbody tr:nth-child(even) td{background:#F8FAFC}
 .signature{width:270px;margin:22px 0 0 auto;text-align:center;font-size:12px;break-inside:avoid;page-break-inside:avoid}
 .signature .fonction{font-weight:700;margin-top:2px}
