@@ -158,15 +158,19 @@ export function margeVerticale(v: AlignementV | undefined, pad: Densite | undefi
   return [0, 0, 0, 0];
 }
 
-/** Rules, zebra rows and paddings of the document table. */
-export function dispositionTableauPdf(orientation: Orientation, densite: Densite): CustomTableLayout {
+/** Rules, zebra rows and paddings of a table of `colonnes` columns and `lignes` rows (header included). */
+export function dispositionTableauPdf(orientation: Orientation, densite: Densite, colonnes: number, lignes: number): CustomTableLayout {
   const p = PADDINGS[densite] ?? PADDINGS.normal;
   const horizontal = orientation === "landscape" ? p.pdfH : Math.max(3.5, p.pdfH - 0.5);
+  // The writer asks for every segment of every rule: the answers are worked out once.
+  const epaisseurH = (i: number) => (i === 0 || i === 1 || i === lignes ? 0.9 : 0.65);
+  const couleurH = (i: number) => (i === 0 || i === lignes ? COULEURS_PDF.filetFort : COULEURS_PDF.filet);
+  const exterieurV = (i: number) => i === 0 || i === colonnes;
   return {
-    hLineWidth: (i, node) => (i === 0 || i === 1 || i === node.table.body.length ? 0.9 : 0.65),
-    vLineWidth: (i, node) => (i === 0 || i === (node.table.widths?.length ?? node.table.body[0]?.length ?? 0) ? 0.9 : 0.65),
-    hLineColor: (i, node) => (i === 0 || i === node.table.body.length ? COULEURS_PDF.filetFort : COULEURS_PDF.filet),
-    vLineColor: (i, node) => (i === 0 || i === (node.table.widths?.length ?? node.table.body[0]?.length ?? 0) ? COULEURS_PDF.filetFort : COULEURS_PDF.filet),
+    hLineWidth: epaisseurH,
+    vLineWidth: (i) => (exterieurV(i) ? 0.9 : 0.65),
+    hLineColor: couleurH,
+    vLineColor: (i) => (exterieurV(i) ? COULEURS_PDF.filetFort : COULEURS_PDF.filet),
     paddingLeft: () => horizontal,
     paddingRight: () => horizontal,
     paddingTop: () => p.pdfV,
@@ -175,8 +179,22 @@ export function dispositionTableauPdf(orientation: Orientation, densite: Densite
   };
 }
 
-function alignement(style: CellStyle | undefined, repli: AlignementH | undefined): AlignementH {
-  return style?.h ?? repli ?? "left";
+/**
+ * A cell with its horizontal alignment and vertical margin. Left alignment and a zero margin are
+ * the writer's defaults and are left out: a long statement then renders markedly faster.
+ */
+function celluleTexte<T extends { text: string }>(
+  cellule: T,
+  style: CellStyle | undefined,
+  repli: AlignementH | undefined,
+  densite: Densite,
+): T & { alignment?: AlignementH; margin?: [number, number, number, number] } {
+  const resultat: T & { alignment?: AlignementH; margin?: [number, number, number, number] } = cellule;
+  const h = style?.h ?? repli ?? "left";
+  if (h !== "left") resultat.alignment = h;
+  const marge = margeVerticale(style?.v, style?.pad ?? densite);
+  if (marge.some((m) => m !== 0)) resultat.margin = marge;
+  return resultat;
 }
 
 /** The document table: a repeated header row, rows never split across pages. */
@@ -185,29 +203,17 @@ export function tableauPdf(modele: DocumentModel): ContentTable {
   const densite = modele.densiteTableau ?? "normal";
   const entetes: TableCell[] = modele.entetes.map((texte, j) => {
     const style = modele.alignementsEntetes?.[j];
-    return {
-      text: texte,
-      bold: true,
-      color: "#FFFFFF",
-      fillColor: COULEURS_PDF.accent,
-      alignment: alignement(style, modele.alignements?.[j]),
-      margin: margeVerticale(style?.v, style?.pad ?? densite),
-    };
+    return celluleTexte({ text: texte, bold: true, color: "#FFFFFF", fillColor: COULEURS_PDF.accent }, style, modele.alignements?.[j], densite);
   });
   const corps: TableCell[][] = modele.lignes.map((ligne, i) =>
     Array.from({ length: n }, (_, j) => {
-      const style = modele.alignementsCellules?.[i]?.[j];
-      return {
-        text: ligne[j] ?? "",
-        alignment: alignement(style, modele.alignements?.[j]),
-        margin: margeVerticale(style?.v, style?.pad ?? densite),
-      };
+      return celluleTexte({ text: ligne[j] ?? "" }, modele.alignementsCellules?.[i]?.[j], modele.alignements?.[j], densite);
     }),
   );
   const largeurs = modele.largeursColonnes && modele.largeursColonnes.length === n ? modele.largeursColonnes : Array.from({ length: n }, () => "*");
   return {
     table: { headerRows: 1, dontBreakRows: true, widths: largeurs, body: [entetes, ...corps] },
-    layout: dispositionTableauPdf(modele.orientation, densite),
+    layout: dispositionTableauPdf(modele.orientation, densite, n, modele.lignes.length + 1),
     fontSize: taillePoliceTableau(modele.orientation, n),
   };
 }
