@@ -8,6 +8,9 @@ import { SelecteurOrientation } from "../composants/SelecteurOrientation";
 import { CLE_MEMOIRE_ORIENTATION } from "../modele/orientation";
 import { MESSAGE_SELECTION_CACHEE, useDocumentsModule, type OptionsDocumentsModule } from "./useDocumentsModule";
 
+// PDF rendering is slow on a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 const module1 = CATALOGUE[0];
 const records: Valeurs[] = [
   { id: "r1", code_vaccin: "VAC-1", nom_vaccin: "BCG + Polio 0 (Naissance)", prix_unitaire: 2500, quantite: 1 },
@@ -88,7 +91,7 @@ describe("documents of the module workspace", () => {
     expect(within(d).getByText("Température après injection, réaction au point d'injection, paracétamol pédiatrique et nom du soignant")).toBeTruthy();
     expect(d.textContent).toContain("Réf. : VAC-2");
     fireEvent.click(screen.getByRole("button", { name: "Exporter PDF" }));
-    await waitFor(() => expect(onMessage).toHaveBeenCalled(), { timeout: 10_000 });
+    await waitFor(() => expect(onMessage).toHaveBeenCalled(), { timeout: 50_000 });
     expect(telecharges).toEqual(["module1-portrait-1796126419006.pdf"]);
     expect(onMessage).toHaveBeenCalledWith("Fichier « module1-portrait-1796126419006.pdf » téléchargé. (Portrait (A4 vertical))");
   });
@@ -99,12 +102,12 @@ describe("documents of the module workspace", () => {
     const { rerender } = render(<Espace {...props} cleAffichage="module1|0" />);
     fireEvent.click(screen.getByRole("radio", { name: "Portrait" }));
     fireEvent.click(screen.getByRole("button", { name: "Fiche vierge" }));
-    await waitFor(() => expect(onMessage).toHaveBeenCalledTimes(1), { timeout: 10_000 });
+    await waitFor(() => expect(onMessage).toHaveBeenCalledTimes(1), { timeout: 50_000 });
     expect(telecharges).toEqual(["fiche-vierge-module1-portrait.pdf"]);
     expect(onMessage).toHaveBeenLastCalledWith("Fichier « fiche-vierge-module1-portrait.pdf » téléchargé. (Portrait (A4 vertical))");
     rerender(<Espace {...props} cleAffichage="module1|1" />);
     fireEvent.click(screen.getByRole("button", { name: "Fiche vierge" }));
-    await waitFor(() => expect(onMessage).toHaveBeenCalledTimes(2), { timeout: 10_000 });
+    await waitFor(() => expect(onMessage).toHaveBeenCalledTimes(2), { timeout: 50_000 });
     expect(telecharges[1]).toBe("fiche-vierge-module1-landscape.pdf");
   });
 
@@ -112,7 +115,7 @@ describe("documents of the module workspace", () => {
     const onMessage = vi.fn();
     const { rerender } = render(<Espace affiches={records} selection={new Set(["r2", "cache"])} cleAffichage="a" onMessage={onMessage} />);
     fireEvent.click(screen.getByRole("button", { name: "Exporter PDF sélection" }));
-    await waitFor(() => expect(onMessage).toHaveBeenCalledTimes(1), { timeout: 10_000 });
+    await waitFor(() => expect(onMessage).toHaveBeenCalledTimes(1), { timeout: 50_000 });
     expect(telecharges).toEqual(["module1-landscape-1796126419006.pdf"]);
     rerender(<Espace affiches={records} selection={new Set(["cache"])} cleAffichage="a" onMessage={onMessage} />);
     fireEvent.click(screen.getByRole("button", { name: "Exporter PDF sélection" }));

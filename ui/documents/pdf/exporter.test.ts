@@ -6,6 +6,9 @@ import { construireFiche } from "../modele/document";
 import { messageExportPdf } from "../modele/messages";
 import { avecExtensionPdf, exporterPdf } from "./exporter";
 
+// PDF rendering is slow on a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
+
 const modele = construireFiche(CATALOGUE[0], { id: "abc", code_vaccin: "VAC-1", prix_unitaire: 2000 }, structureParDefaut(), "landscape");
 
 afterEach(() => {

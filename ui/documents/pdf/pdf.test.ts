@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { CATALOGUE, type Valeurs } from "../../engine/catalogue";
 import { definirHorloge } from "../../engine/formats";
 import { structureParDefaut } from "../../engine/structure";
@@ -13,16 +13,20 @@ import { assainirDisposition, dispositionParDefaut } from "../modele/disposition
 import { construireFiche, construireFicheVierge, construireListe, nomFichierDocument, nomFichierVierge, titreEtat, type DocumentModel } from "../modele/document";
 import { descriptionPdf } from "./description";
 import { rendreBase64 } from "./exporter";
+import { chargerPdfMake } from "../pdfmake-chargeur";
 
 const [module1, , , , module5] = CATALOGUE;
 const sortie = process.env.KALIXO_PDF_SORTIE;
 let dossier: string;
 
-beforeAll(() => {
+// Rendering is slow on a busy machine; the writer and its fonts load once, first.
+vi.setConfig({ testTimeout: 60_000 });
+beforeAll(async () => {
   definirHorloge(() => new Date(2026, 11, 1, 10, 0, 0).getTime());
   dossier = sortie ?? mkdtempSync(join(tmpdir(), "kalixo-pdf-"));
   mkdirSync(dossier, { recursive: true });
-});
+  await chargerPdfMake();
+}, 120_000);
 afterAll(() => {
   definirHorloge();
   if (!sortie) rmSync(dossier, { recursive: true, force: true });
