@@ -28,6 +28,7 @@ import {
   titreSelection,
 } from "./document";
 import { messageExportPdf, messageFicheVierge, messageImpression } from "./messages";
+import { basculerModeAlignement, choixAlignement, ciblerCellule, ETAT_ALIGNEMENT_INITIAL, libelleBoutonAlignement, texteCible } from "./outils-alignement";
 import { choisirOrientation, CLE_MEMOIRE_ORIENTATION, lireMemoireOrientation, memoireDepuisTexte, reinitialiserMemoireOrientation } from "./orientation";
 
 const [module1, module2, , module4, module5] = CATALOGUE;
@@ -360,5 +361,41 @@ describe("workspace messages", () => {
     [messageFicheVierge, { ok: false }, "landscape", "Échec fiche vierge."],
   ] as const)("%#: %j", (f, r, o, attendu) => {
     expect(f(r, o)).toBe(attendu);
+  });
+});
+
+describe("alignment tools logic", () => {
+  const lignes = [{ id: "a" }, { id: "b" }];
+
+  it("switching on targets the first shown row in the first list column, when there is one", () => {
+    expect(basculerModeAlignement(ETAT_ALIGNEMENT_INITIAL, lignes, ["code_vaccin", "statut"])).toEqual({
+      mode: true,
+      cible: { idEnregistrement: "a", cle: "code_vaccin" },
+      portee: "cellule",
+    });
+    expect(basculerModeAlignement(ETAT_ALIGNEMENT_INITIAL, [], ["code_vaccin"])).toEqual({ mode: true, cible: null, portee: "cellule" });
+    expect(basculerModeAlignement(ETAT_ALIGNEMENT_INITIAL, lignes, [])).toEqual({ mode: true, cible: null, portee: "cellule" });
+    const cible = ciblerCellule("b", "statut");
+    expect(basculerModeAlignement({ ...cible, mode: false }, lignes, ["code_vaccin"]).cible).toEqual({ idEnregistrement: "b", cle: "statut" });
+    expect(basculerModeAlignement(cible, lignes, ["code_vaccin"]).mode).toBe(false);
+  });
+
+  it.each([
+    [null, "Cliquez sur une cellule du tableau"],
+    [{ idEnregistrement: ID_ENTETE, cle: "statut" }, "En-tête · Statut dose"],
+    [{ idEnregistrement: "b", cle: "nom_vaccin" }, "Ligne 2 · Vaccin (Calendrier PEV)"],
+    [{ idEnregistrement: "cache", cle: "nom_vaccin" }, "Cliquez sur une cellule du tableau"],
+    [{ idEnregistrement: "a", cle: "inconnue" }, "Ligne 1 · inconnue"],
+  ])("target %j reads %j", (cible, texte) => {
+    expect(texteCible(module1, cible, lignes)).toBe(texte);
+  });
+
+  it("a padding without a target sets the density; an alignment without a target changes nothing", () => {
+    const d = dispositionParDefaut();
+    expect(choixAlignement(d, ETAT_ALIGNEMENT_INITIAL, { pad: "compact" }).densiteGlobale).toBe("compact");
+    expect(choixAlignement(d, ETAT_ALIGNEMENT_INITIAL, { h: "right" })).toEqual(d);
+    expect(choixAlignement(d, ciblerCellule(ID_ENTETE, "statut"), { h: "right" }).colonnes).toEqual({ statut: { h: "right" } });
+    expect(choixAlignement(d, ciblerCellule("a", "statut"), { pad: "confort" }).cellules).toEqual({ "a::statut": { pad: "confort" } });
+    expect([libelleBoutonAlignement(0), libelleBoutonAlignement(3)]).toEqual(["Alignement", "Alignement (3)"]);
   });
 });
