@@ -1,13 +1,13 @@
 // Page side of the document benchmark: runs in a real browser. The first PDF request loads the
 // PDF writer and its fonts (two lazily fetched chunks); then a 500-row statement is rendered
 // with the full document description and, in the same run, the same cells as a plain table.
-import { CATALOGUE, type Valeurs } from "../ui/engine/catalogue";
-import { structureParDefaut } from "../ui/engine/structure";
+import { CATALOGUE, type Valeurs } from "../ui/engine/registres/catalogue";
+import { structureParDefaut } from "../ui/engine/registres/structure";
 import { dispositionParDefaut } from "../ui/documents/modele/disposition";
 import { construireListe, titreEtat } from "../ui/documents/modele/document";
 import { descriptionPdf } from "../ui/documents/pdf/description";
 import { rendreBase64 } from "../ui/documents/pdf/exporter";
-import { chargerPdfMake } from "../ui/documents/pdfmake-chargeur";
+import { chargerPdfMake } from "../ui/documents/pdf/pdfmake-chargeur";
 import type { TDocumentDefinitions } from "pdfmake/interfaces";
 
 interface Options {

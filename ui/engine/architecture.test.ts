@@ -15,7 +15,10 @@ const COUCHES: readonly (readonly string[])[] = [
   ["engine/registres"],
   ["engine/donnees"],
   ["engine/formulaire", "engine/shell"],
-  ["documents/modele", "documents/pdf", "documents/partage", "access/qr", "access/sauvegarde", "access/synchro", "access/connexion"],
+  ["documents/modele", "access/qr", "access/sauvegarde", "access/synchro", "access/connexion"],
+  ["documents/pdf", "documents/impression", "documents/composants", "documents/partage"],
+  ["documents/apercu"],
+  ["documents/espace"],
   [
     "engine/accueil",
     "engine/croissance",

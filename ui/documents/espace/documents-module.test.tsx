@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE, type Valeurs } from "../../engine/catalogue";
-import { definirHorloge } from "../../engine/formats";
-import { structureParDefaut } from "../../engine/structure";
+import { CATALOGUE, type Valeurs } from "../../engine/registres/catalogue";
+import { definirHorloge } from "../../engine/commun/formats";
+import { structureParDefaut } from "../../engine/registres/structure";
 import { SelecteurOrientation } from "../composants/SelecteurOrientation";
 import { CLE_MEMOIRE_ORIENTATION } from "../modele/orientation";
 import { MESSAGE_SELECTION_CACHEE, useDocumentsModule, type OptionsDocumentsModule } from "./useDocumentsModule";

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { structureParDefaut } from "../../engine/structure";
+import { structureParDefaut } from "../../engine/registres/structure";
 import type { DocumentModel } from "../modele/document";
 import { echapperHtml, htmlImpression } from "./html";
 import { imprimerDocument, imprimerHtml, MESSAGE_FENETRE_IMPRESSION, MESSAGE_IMPRESSION_ENVOYEE, numerotationPagesPossible } from "./imprimer";

@@ -1,8 +1,8 @@
 // Cell alignment and padding of list tables, per module, and the default horizontal alignment of a
 // column. The layouts of all modules share one local-storage object; whatever is read from it, or
 // about to be written to it, is sanitised first.
-import type { TypeChamp } from "../../engine/catalogue";
-import { ecrireCle, lireCle } from "../../engine/shell/stockage";
+import type { TypeChamp } from "../../engine/registres/catalogue";
+import { ecrireCle, lireCle } from "../../engine/commun/stockage";
 
 export type AlignementH = "left" | "center" | "right";
 export type AlignementV = "top" | "middle" | "bottom";

@@ -1,9 +1,9 @@
 // The description of every printable document of a module: a titled A4 table with the
 // organisation header, a reference, a date, per-cell styles and a signature block. The A4 viewer,
 // the PDF writer and the print rendering all draw from it.
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/catalogue";
-import { dateDuJour, formaterMontant } from "../../engine/formats";
-import type { Structure } from "../../engine/structure";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
+import { dateDuJour, formaterMontant } from "../../engine/commun/formats";
+import type { Structure } from "../../engine/registres/structure";
 import { ID_ENTETE, resoudreStyle, type AlignementH, type CellStyleComplet, type Densite, type TableLayout } from "./disposition";
 import { GEOMETRIES, type Orientation, type TypeDocument } from "./orientation";
 

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE, type FieldDefinition, type ModuleDefinition, type TypeChamp } from "../../engine/catalogue";
-import { definirHorloge } from "../../engine/formats";
-import { structureParDefaut } from "../../engine/structure";
+import { CATALOGUE, type FieldDefinition, type ModuleDefinition, type TypeChamp } from "../../engine/registres/catalogue";
+import { definirHorloge } from "../../engine/commun/formats";
+import { structureParDefaut } from "../../engine/registres/structure";
 import {
   alignementParDefaut,
   appliquerChoix,

@@ -1,7 +1,7 @@
 // Rendering a document to a PDF file and saving it through the file saver.
 import type { TDocumentDefinitions } from "pdfmake/interfaces";
-import { enregistrerFichier } from "../enregistrer-fichier";
-import { chargerPdfMake } from "../pdfmake-chargeur";
+import { enregistrerFichier } from "../../engine/commun/enregistrer-fichier";
+import { chargerPdfMake } from "./pdfmake-chargeur";
 import type { DocumentModel } from "../modele/document";
 import { descriptionPdf } from "./description";
 

@@ -6,14 +6,14 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { CATALOGUE, type Valeurs } from "../../engine/catalogue";
-import { definirHorloge } from "../../engine/formats";
-import { structureParDefaut } from "../../engine/structure";
+import { CATALOGUE, type Valeurs } from "../../engine/registres/catalogue";
+import { definirHorloge } from "../../engine/commun/formats";
+import { structureParDefaut } from "../../engine/registres/structure";
 import { assainirDisposition, dispositionParDefaut } from "../modele/disposition";
 import { construireFiche, construireFicheVierge, construireListe, nomFichierDocument, nomFichierVierge, titreEtat, type DocumentModel } from "../modele/document";
 import { descriptionPdf } from "./description";
 import { rendreBase64 } from "./exporter";
-import { chargerPdfMake } from "../pdfmake-chargeur";
+import { chargerPdfMake } from "./pdfmake-chargeur";
 
 const [module1, , , , module5] = CATALOGUE;
 const sortie = process.env.KALIXO_PDF_SORTIE;

@@ -1,7 +1,7 @@
 // The PDF writer and its fonts are large: they are fetched on first use only, as two chunks, and
 // kept for the life of the page.
 import type * as PdfMake from "pdfmake/build/pdfmake";
-import { policesRoboto } from "./pdf/description";
+import { policesRoboto } from "./description";
 
 type MoteurPdf = typeof PdfMake & {
   addVirtualFileSystem?: (vfs: unknown) => void;
