@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "exchange.hpp"
+#include "mutation.hpp"
 #include "sessions.hpp"
 #include "text_util.hpp"
 
