@@ -17,7 +17,7 @@ fi
 
 sources=(
   "$root/fuzz/request_fuzzer.cpp"
-  "$root"/lan_server/{text_util,http_request,http_response,wifi_state,session_record,state_file,sessions,exchange,router}.cpp
+  "$root"/lan_server/{text_util,http_request,http_response,wifi_state,session_record,state_file,sessions,records,exchange,mutation,router}.cpp
   "$root"/common/{sanitize,platform/linux/folders,platform/linux/io}.cpp
 )
 binary="$out/request_fuzzer"
@@ -31,9 +31,11 @@ fi
 # Work on a copy of the seeds so runs do not grow the committed corpus.
 cp -n "$root"/fuzz/corpus/* "$out/corpus/" 2>/dev/null || true
 cd "$out"
+# The fuzzer's own exit status decides (a status read after "|| true" would always be 0).
+status=0
 "$binary" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 corpus 2>&1 | tee "$out/fuzz.log" | grep -E "^(#[0-9]+ +(DONE|INITED)|==|SUMMARY|stat::number_of_executed_units|stat::peak_rss_mb)" || true
-status=${PIPESTATUS[0]}
+  -print_final_stats=1 corpus >"$out/fuzz.log" 2>&1 || status=$?
+grep -E "^(#[0-9]+ +(DONE|INITED)|==|SUMMARY|stat::number_of_executed_units|stat::peak_rss_mb)" "$out/fuzz.log" || true
 if [ "$status" -ne 0 ]; then
   echo "fuzz: FAILED (exit $status); see $out/fuzz.log" >&2
   exit "$status"

@@ -1,5 +1,5 @@
 #pragma once
-// The owner's snapshot and the collaborators' changes.
+// The owner's snapshot: applied to the server's copy, and read back by collaborators.
 
 #include "http_response.hpp"
 #include "sessions.hpp"
@@ -10,8 +10,7 @@ namespace kalixo::lan {
 /// Applies an owner's snapshot (caller holds the lock); raises the revision by one.
 void apply_snapshot(WifiState& st, const Json& snapshot);
 
-/// GET /api/wifi/snapshot and POST /api/wifi/mutate, both behind a checked session.
+/// GET /api/wifi/snapshot, behind a checked session.
 Response handle_snapshot_read(const SignedIn& in);
-Response handle_mutate(const SignedIn& in);
 
 }  // namespace kalixo::lan

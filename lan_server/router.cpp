@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "exchange.hpp"
+#include "mutation.hpp"
 #include "sessions.hpp"
 #include "text_util.hpp"
 
@@ -89,6 +90,7 @@ namespace {
 
 /// One API route. A route that needs a session gets its handler called by `run_signed_in`, so no
 /// protected route can forget the check; the others take the lock themselves when they need it.
+/// Built by `open_route` and `session_route` only, so each has the handler its flag calls for.
 struct Route {
   std::string_view method;
   std::string_view path;
@@ -97,27 +99,26 @@ struct Route {
   Response (*signed_in)(const SignedIn&);          // when needs_session
 };
 
+constexpr Route open_route(std::string_view method, std::string_view path,
+                           Response (*handler)(WifiRuntime&, const Request&)) {
+  return {method, path, false, handler, nullptr};
+}
+
+constexpr Route session_route(std::string_view method, std::string_view path, Response (*handler)(const SignedIn&)) {
+  return {method, path, true, nullptr, handler};
+}
+
 Response info(WifiRuntime& rt, const Request&) { return handle_info(rt); }
 
 constexpr Route kRoutes[] = {
-    {"GET", "/api/wifi/info", false, info, nullptr},
-    {"GET", "/api/wifi/salt", false, handle_salt, nullptr},
-    {"POST", "/api/wifi/rejoindre", false, handle_rejoindre, nullptr},
-    {"POST", "/api/wifi/login", false, handle_login, nullptr},
-    {"POST", "/api/wifi/logout", false, handle_logout, nullptr},
-    {"GET", "/api/wifi/snapshot", true, nullptr, handle_snapshot_read},
-    {"POST", "/api/wifi/mutate", true, nullptr, handle_mutate},
+    open_route("GET", "/api/wifi/info", info),
+    open_route("GET", "/api/wifi/salt", handle_salt),
+    open_route("POST", "/api/wifi/rejoindre", handle_rejoindre),
+    open_route("POST", "/api/wifi/login", handle_login),
+    open_route("POST", "/api/wifi/logout", handle_logout),
+    session_route("GET", "/api/wifi/snapshot", handle_snapshot_read),
+    session_route("POST", "/api/wifi/mutate", handle_mutate),
 };
-
-constexpr bool routes_consistent() {
-  for (const Route& r : kRoutes) {
-    if (r.needs_session ? (r.signed_in == nullptr || r.open != nullptr) : (r.open == nullptr || r.signed_in != nullptr)) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(routes_consistent(), "each route has the one handler its session flag asks for");
 
 const Route* find_route(std::string_view method, std::string_view path) {
   for (const Route& r : kRoutes) {

@@ -10,7 +10,7 @@ import { normaliserRole, permissions as permissionsDuRole } from "../registres/r
 import type { Structure } from "../registres/structure";
 import { Cadre, type ActionsCadre } from "../shell/Cadre";
 import { entreeEcran, type ContexteEcran, type EntreeEcran } from "../shell/ecran";
-import { vueAcces } from "./Acces";
+import { vueAvantSession } from "./AvantSession";
 import { ECRANS } from "./ecrans";
 import { ModaleGarde } from "./ModaleGarde";
 import { useDisposition, useReglagesFormulaire, useTheme } from "./useAffichage";
@@ -70,7 +70,7 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     [navigation.ouvrirEcran, navigation.ouvrirModule, navigation.quitterFormation, verrouiller, theme.basculer, menus],
   );
 
-  const acces = vueAcces({
+  const avant = vueAvantSession({
     session,
     disposition,
     onTerminer: async (identifiant: string, pin: string, structure: Structure) => {
@@ -82,7 +82,7 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
       ouvrirAccueil();
     },
   });
-  if (acces !== null || !compte) return acces;
+  if (avant !== null || !compte) return avant;
 
   const module = moduleParId(navigation.moduleId);
   const contexte: ContexteEcran = {

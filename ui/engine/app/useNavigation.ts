@@ -151,7 +151,7 @@ export function useNavigation(o: OptionsNavigation): Navigation {
       ouvrirModule,
       ouvrirAccueil,
       signalerFormulaireModifie: setFormModifie,
-      signalerVueModule: setVueModule,
+      signalerVueModule: (vue: VueModule) => setVueModule(vue),
       entrerFormation: (moduleId: string) => {
         setLieu((l) => ({ ...l, moduleId }));
         setModeFormation(true);

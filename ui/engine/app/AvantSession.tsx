@@ -19,7 +19,7 @@ function CadreReduit({ disposition, children }: { disposition: Disposition; chil
   );
 }
 
-export interface ProprietesAcces {
+export interface ProprietesAvantSession {
   session: Session;
   disposition: Disposition;
   onTerminer: (identifiant: string, pin: string, structure: Structure) => Promise<void>;
@@ -27,7 +27,7 @@ export interface ProprietesAcces {
 }
 
 /** The view for a page without an open session, or null once the full frame is due. */
-export function vueAcces({ session, disposition, onTerminer, onConnecte }: ProprietesAcces): ReactNode | null {
+export function vueAvantSession({ session, disposition, onTerminer, onConnecte }: ProprietesAvantSession): ReactNode | null {
   if (!session.demarre) {
     return session.erreurDemarrage ? (
       <div className="ecran-acces">
