@@ -5,6 +5,7 @@ import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent, type
 import type { ResultatRestauration } from "../../engine/donnees/db";
 import type { Structure } from "../../engine/registres/structure";
 import { enregistrerFichier } from "../../engine/commun/enregistrer-fichier";
+import { ETAPES_RETOUR, useRetour } from "../../engine/commun/retour";
 import {
   ACCEPT_SAUVEGARDE,
   MESSAGE_ECHEC_SAUVEGARDE,
@@ -78,6 +79,11 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
     onDialogueChange?.(ouvert ? fermer : null);
   }, [ouvert, fermer, onDialogueChange]);
   useEffect(() => () => onDialogueChange?.(null), [onDialogueChange]);
+  // The shell's back request closes the dialogue (while it works, the dialogue stays and the step is taken).
+  useRetour(ETAPES_RETOUR.phraseSecrete, ouvert, () => {
+    fermer();
+    return true;
+  });
 
   useEffect(() => {
     if (ouvert) champ.current?.focus();

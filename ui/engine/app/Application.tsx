@@ -102,6 +102,7 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     signalerFormulaireModifie: navigation.signalerFormulaireModifie,
     signalerVueModule: navigation.signalerVueModule,
     entrerFormation: navigation.entrerFormation,
+    changerStructure: session.changerStructure,
   };
   const Ecran = (entreeEcran(ecrans, navigation.ecran) ?? ecrans[0]).Composant;
   return (

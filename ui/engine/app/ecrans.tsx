@@ -1,5 +1,7 @@
 // The screen registry: every screen of the application, in menu order. A feature folder exports its
 // entry (see shell/ecran.ts); adding a screen is that file and one line here.
+import { ecranFormation } from "../../documents/formation/ecran";
+import { ecranParametres } from "../../documents/parametres/ecran";
 import { ecranAccueil } from "../accueil/ecran";
 import { ecranModule } from "../espace/ecran";
 import { ecranJournal } from "../journal/ecran";
@@ -9,14 +11,7 @@ import { enPreparation } from "../shell/EcranEnPreparation";
 export const ECRANS: readonly EntreeEcran[] = [
   ecranAccueil,
   ecranModule,
-  enPreparation({
-    ecran: "parametres",
-    titreDefaut: "Paramètres",
-    ...ECRAN_SECONDAIRE,
-    permission: "peutGererParametres",
-    proprietaireSeulement: true,
-    menu: { icone: "parametres", menuPrincipal: "Paramètres", menuPlus: "Paramètres", entete: "Paramètres" },
-  }),
+  ecranParametres,
   enPreparation({
     ecran: "equipe",
     titreDefaut: "Équipe & Wi-Fi local",
@@ -27,12 +22,7 @@ export const ECRANS: readonly EntreeEcran[] = [
     chargerALOuverture: (shell) => void shell.rechargerComptes(),
   }),
   ecranJournal,
-  enPreparation({
-    ecran: "formation",
-    titreDefaut: "Formation hors ligne",
-    ...ECRAN_SECONDAIRE,
-    menu: { icone: "formation", menuPrincipal: "Formation", menuPlus: "Formation", barreLaterale: "Formation" },
-  }),
+  ecranFormation,
   enPreparation({
     ecran: "aide",
     titreDefaut: "Aide interactive",

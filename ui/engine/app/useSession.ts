@@ -30,6 +30,8 @@ export interface Session {
   ouverte: boolean;
   rafraichirCompteurs(): Promise<void>;
   rechargerComptes(): Promise<void>;
+  /** Replaces the settings in memory (they are stored by whoever changed them). */
+  changerStructure(structure: Structure): void;
   /** Locks with a reason: the session key goes, the lock screen gets the accounts as they are now. */
   verrouiller(motif: string): void;
   /** First-run completion: the owner's account, the settings, the session. */
@@ -171,6 +173,7 @@ export function useSession(): Session {
       ouverte,
       rafraichirCompteurs,
       rechargerComptes,
+      changerStructure: setStructure,
       verrouiller,
       terminerAssistant,
       connecter,

@@ -58,6 +58,10 @@ export interface ContexteEcran {
   signalerVueModule(vue: VueModule, titre?: string): void;
   /** Makes that module current and switches training mode on. */
   entrerFormation(moduleId: string): void;
+  /** Replaces the organisation settings in use (after a save or a restore). */
+  changerStructure(structure: Structure): void;
+  /** Shared data changed (settings saved): one exchange cycle when the LAN server runs. */
+  signalerDonneesModifiees?(): void;
 }
 
 /** Loads the shell itself may have to do when a screen is shown. */
