@@ -157,11 +157,14 @@ describe("settings and organisation identity", () => {
       expect(await page.getByRole("checkbox", { name: caseACocher }).isChecked()).toBe(true);
     }
     await capture(page, "parametres-1280");
+    await page.getByRole("heading", { name: "Orientation par défaut des impressions et exports PDF" }).scrollIntoViewIfNeeded();
+    await capture(page, "parametres-1280-orientation");
 
     const stockee = await structureStockee(page);
     expect(stockee).toMatchObject({ nomOrganisme: ORGANISME, paysCode: "CD", devise: "CDF", signataireNom: SIGNATAIRE, bebePrenom: "Nala", bebeSexe: "F", apposerSignature: true, apposerCachet: true });
     const journal = await lireStore<{ action: string; cible: string; details: string }>(page, "journal");
-    expect(journal.filter((j) => j.action === "MAJ_PARAMETRES").at(-1)).toMatchObject({ cible: "structure", details: ORGANISME });
+    // Journal rows come back in key order (random ids): look for the entry, not the last row.
+    expect(journal.filter((j) => j.action === "MAJ_PARAMETRES" && j.details === ORGANISME).map((j) => j.cible)).toContain("structure");
 
     // Home screen, also after a reload (read back from the database).
     await page.getByRole("button", { name: "Accueil" }).first().click();
@@ -226,6 +229,9 @@ describe("settings and organisation identity", () => {
     await page.getByRole("slider", { name: "Hauteur (40 dp)" }).waitFor();
     await capture(page, "parametres-360");
     await page.getByRole("link", { name: "Affichage" }).click();
+    const affichage = page.getByRole("heading", { name: "Affichage des formulaires, sauvegardes chiffrées et exemples" });
+    await expect.poll(() => affichage.evaluate((h) => Math.round(h.getBoundingClientRect().top))).toBeLessThan(200);
+    await page.waitForTimeout(400);
     await capture(page, "parametres-360-affichage");
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.getByRole("slider", { name: "Hauteur (44 px)" }).waitFor();
@@ -308,7 +314,9 @@ describe("encrypted backup", () => {
       await ouvrirModule(p2, module1.id);
       for (const code of codes) await espace(p2, module1.id).ligne(code).first().waitFor();
       const journal = await lireStore<{ action: string; cible: string; details: string; utilisateur: string }>(p2, "journal");
-      expect(journal.at(-1)).toMatchObject({ action: "RESTAURATION_SAUVEGARDE", cible: "base_locale", details: `tables=5;lignes=${total}`, utilisateur: "tantine" });
+      const restaurations = journal.filter((j) => j.action === "RESTAURATION_SAUVEGARDE");
+      expect(restaurations).toHaveLength(1);
+      expect(restaurations[0]).toMatchObject({ cible: "base_locale", details: `tables=5;lignes=${total}`, utilisateur: "tantine" });
     } finally {
       await c2.close().catch(() => undefined);
       await autre.fermer();
