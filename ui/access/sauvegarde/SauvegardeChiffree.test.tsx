@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { createDecipheriv, pbkdf2Sync } from "node:crypto";
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CATALOGUE } from "../../engine/registres/catalogue";
 import { base, ecrireEnregistrement, supprimerBase, type ResultatRestauration } from "../../engine/donnees/db";
 import { definirHorloge } from "../../engine/commun/formats";
+import { ETAPES_RETOUR, FournisseurRetour, PileRetour, demanderRetour } from "../../engine/commun/retour";
 import { structureParDefaut } from "../../engine/registres/structure";
 import { chiffrerSauvegarde, serialiserEnveloppe } from "./chiffrement";
 import { SauvegardeChiffree } from "./SauvegardeChiffree";
@@ -135,6 +136,25 @@ describe("export dialogue", () => {
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(sauver.appels).toEqual([]);
     expect(m.messages).toEqual([]);
+  });
+
+  it("takes the back request's pass-phrase step: closes, and lets later steps run only once it is closed", async () => {
+    const pile = new PileRetour();
+    const suivantes: string[] = [];
+    pile.inscrire(ETAPES_RETOUR.menus, () => (suivantes.push("menus"), true));
+    render(
+      <FournisseurRetour pile={pile}>
+        <SauvegardeChiffree structure={structureParDefaut()} utilisateur="awa" onMessage={() => undefined} onRestauree={() => undefined} />
+      </FournisseurRetour>,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }));
+    saisir(PHRASE);
+    act(() => demanderRetour());
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(suivantes).toEqual([]);
+    expect(sauver.appels).toEqual([]);
+    act(() => demanderRetour());
+    expect(suivantes).toEqual(["menus"]);
   });
 });
 
