@@ -233,6 +233,9 @@ describe("settings and organisation identity", () => {
     await expect.poll(() => affichage.evaluate((h) => Math.round(h.getBoundingClientRect().top))).toBeLessThan(200);
     await page.waitForTimeout(400);
     await capture(page, "parametres-360-affichage");
+    await page.setViewportSize({ width: 800, height: 1000 });
+    await page.getByRole("heading", { name: "Logo, signature et cachet client sur vos documents A4 (UNI-17)" }).scrollIntoViewIfNeeded();
+    await capture(page, "parametres-800-visuels");
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.getByRole("slider", { name: "Hauteur (44 px)" }).waitFor();
   });
