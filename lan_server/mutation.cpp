@@ -134,6 +134,32 @@ Response accept_delete(WifiState& st, const Mutation& m, const Acceptance& a) {
   return success_with_revision(st);
 }
 
+/// The first record of the table with this id.
+Json* find_record(Json& table, std::string_view id) {
+  for (auto& r : table) {
+    if (has_id(r, id)) return &r;
+  }
+  return nullptr;
+}
+
+/// The stored record's version: its `version_enregistrement` when a whole number, else 1;
+/// nothing when there is no stored record.
+std::optional<std::uint64_t> stored_version(const Json* found) {
+  if (found == nullptr) return std::nullopt;
+  const auto v = found->find("version_enregistrement");
+  return v == found->end() ? 1 : whole_number(*v).value_or(1);
+}
+
+Response conflict_answer(const WifiState& st, const Json& current) {
+  Json out = Json::object();
+  out["conflit"] = true;
+  out["current"] = current;
+  out["erreur"] = "Conflit de version : cette fiche a été modifiée ailleurs.";
+  out["ok"] = false;
+  out["revision"] = st.revision;
+  return json_response(409, out);
+}
+
 Response accept_upsert(WifiState& st, const Mutation& m, const Acceptance& a) {
   if (m.record == nullptr) return api_error(400, "Enregistrement manquant.");
   const auto id_it = m.record->find("id");
@@ -145,28 +171,9 @@ Response accept_upsert(WifiState& st, const Mutation& m, const Acceptance& a) {
   Json& table = st.tables[m.table];
   if (!table.is_array()) return api_error(400, "Table illisible sur l'appareil maître : " + m.table + ".");
 
-  Json* found = nullptr;
-  for (auto& r : table) {
-    if (has_id(r, id)) {
-      found = &r;
-      break;
-    }
-  }
-  std::optional<std::uint64_t> stored;
-  if (found != nullptr) {
-    stored = 1;
-    if (const auto v = found->find("version_enregistrement"); v != found->end()) stored = whole_number(*v).value_or(1);
-  }
-  const VersionDecision decision = decide_version(stored, m.base_version, m.force);
-  if (decision.conflict) {
-    Json out = Json::object();
-    out["conflit"] = true;
-    out["current"] = *found;
-    out["erreur"] = "Conflit de version : cette fiche a été modifiée ailleurs.";
-    out["ok"] = false;
-    out["revision"] = st.revision;
-    return json_response(409, out);
-  }
+  Json* found = find_record(table, id);
+  const VersionDecision decision = decide_version(stored_version(found), m.base_version, m.force);
+  if (decision.conflict) return conflict_answer(st, *found);
   std::string cree_le = a.now_text;
   if (found != nullptr) {
     if (const auto c = found->find("cree_le"); c != found->end() && c->is_string()) cree_le = c->get<std::string>();
