@@ -49,6 +49,10 @@ export interface ContexteEcran {
   tablesExternes?: TablesExternes;
   /** Collaborator page only: sends one change to the owner's server. */
   onMutationExterne?: (m: DemandeMutation) => Promise<ResultatMutation>;
+  /** Collaborator page only: whether the owner's server answered the last request. */
+  enLigne?: boolean;
+  /** Records or settings changed on this page: the owner's exchange runs at once when the server runs. */
+  signalerDonneesModifiees?(): void;
   ouvrirEcran(ecran: string, reinitialiser?: boolean): void;
   ouvrirModule(moduleId: string): void;
   rafraichirCompteurs(): Promise<void>;
