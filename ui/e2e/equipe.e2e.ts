@@ -195,6 +195,9 @@ describe("team on the home Wi-Fi, with the real LAN server", () => {
     // The code comes from the address; the page waits for the user to send it.
     expect(await telephone.getByLabel("Code d'invitation à 6 chiffres *").inputValue()).toBe(code);
     await capture(telephone, "equipe-rejoindre-360");
+    await telephone.setViewportSize(FORMATS.bureau);
+    await capture(telephone, "equipe-rejoindre-1280");
+    await telephone.setViewportSize(FORMATS.telephone);
     await rejoindre(telephone, adressePapa);
     const bandeau = telephone.getByRole("region", { name: "Session Wi-Fi équipe" });
     expect(await bandeau.textContent()).toContain("Connecté au Wi-Fi équipe · Papa Mabiala (Opérateur)");
