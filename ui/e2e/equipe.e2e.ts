@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { ATTENTE_PIN, FORMATS, capture, creerProprietaire, demarrerServeur, lancerNavigateur, ouvrir, type Serveur } from "./outils";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
 
@@ -239,34 +239,39 @@ describe("team on the home Wi-Fi, with the real LAN server", () => {
     await telephone.setViewportSize(FORMATS.telephone);
   });
 
-  it("a version conflict opens the dialogue; keeping the local version writes it on the owner's PC", async () => {
-    // The phone opens the record for editing; the owner changes it meanwhile.
+  /** The phone opens the record for editing, the owner changes it meanwhile, the phone saves: 409. */
+  async function provoquerConflit(actuel: string, surPc: string, surTelephone: string): Promise<Locator> {
     const e = espace(telephone, "module3");
     const f = formulaire(telephone);
     // The list draws the rows near the visible part of the page: bring it into view first.
     await telephone.locator("table.table-enregistrements").scrollIntoViewIfNeeded();
-    await e.ligne("Purée carotte du téléphone").first().getByRole("button", { name: "Modifier" }).click();
+    await e.ligne(actuel).first().getByRole("button", { name: "Modifier" }).click();
     await f.champ("detail_menu").waitFor();
 
     await ouvrirModule(proprietaire, "module3");
     const ep = espace(proprietaire, "module3");
     const fp = formulaire(proprietaire);
-    await ep.ligne("Purée carotte du téléphone").first().getByRole("button", { name: "Modifier" }).click();
-    await fp.champ("detail_menu").fill("Purée carotte (PC)");
+    await ep.ligne(actuel).first().getByRole("button", { name: "Modifier" }).click();
+    await fp.champ("detail_menu").fill(surPc);
     await fp.mettreAJour.click();
-    await ep.ligne("Purée carotte (PC)").first().waitFor();
+    await ep.ligne(surPc).first().waitFor();
     // The owner's next exchange round hands the new version to the server.
     await telephone.waitForTimeout(4_500);
 
-    await f.champ("detail_menu").fill("Purée carotte (téléphone)");
+    await f.champ("detail_menu").fill(surTelephone);
     await f.mettreAJour.click();
     const dialogue = telephone.getByRole("dialog", { name: "Résolution de conflit de synchronisation" });
     await dialogue.waitFor({ timeout: 20_000 });
     const tableau = dialogue.getByRole("table");
     expect(await tableau.locator("thead th").count()).toBeGreaterThan(1);
-    const ligneDiff = tableau.locator("tbody tr").filter({ hasText: "Purée carotte (PC)" });
-    expect(await ligneDiff.textContent()).toContain("Purée carotte (téléphone)");
+    const ligneDiff = tableau.locator("tbody tr").filter({ hasText: surPc });
+    expect(await ligneDiff.textContent()).toContain(surTelephone);
     expect(await ligneDiff.evaluate((tr) => getComputedStyle(tr).backgroundColor)).not.toBe("rgba(0, 0, 0, 0)");
+    return dialogue;
+  }
+
+  it("a version conflict opens the dialogue; keeping the local version writes it on the owner's PC", async () => {
+    const dialogue = await provoquerConflit("Purée carotte du téléphone", "Purée carotte (PC)", "Purée carotte (téléphone)");
     await capture(telephone, "equipe-conflit-360");
     await telephone.setViewportSize(FORMATS.bureau);
     await capture(telephone, "equipe-conflit-1280");
@@ -276,6 +281,25 @@ describe("team on the home Wi-Fi, with the real LAN server", () => {
     await dialogue.waitFor({ state: "detached" });
     await expect.poll(async () => (await repasDuProprietaire(proprietaire, "Purée carotte (téléphone)")).length, { timeout: 20_000 }).toBe(1);
     expect(await repasDuProprietaire(proprietaire, "Purée carotte (PC)")).toHaveLength(0);
+  });
+
+  it("taking the remote version keeps the owner's record and drops the phone's change", async () => {
+    const dialogue = await provoquerConflit("Purée carotte (téléphone)", "Purée carotte (PC 2)", "Purée carotte (tél. 2)");
+    await dialogue.getByRole("button", { name: "Prendre la version distante" }).click();
+    await dialogue.waitFor({ state: "detached" });
+    // The form the conflict came from may still be open: leave it.
+    const f = formulaire(telephone);
+    if (await f.mettreAJour.isVisible()) {
+      await f.annuler.click();
+      const abandon = telephone.getByRole("button", { name: "Abandonner" });
+      if (await abandon.isVisible()) await abandon.click();
+    }
+    await telephone.locator("table.table-enregistrements").scrollIntoViewIfNeeded();
+    await espace(telephone, "module3").ligne("Purée carotte (PC 2)").first().waitFor({ timeout: 20_000 });
+    await telephone.waitForTimeout(4_500);
+    expect(await repasDuProprietaire(proprietaire, "Purée carotte (PC 2)")).toHaveLength(1);
+    expect(await repasDuProprietaire(proprietaire, "Purée carotte (tél. 2)")).toHaveLength(0);
+    expect(await telephone.getByRole("region", { name: "Session Wi-Fi équipe" }).textContent()).not.toContain("en attente");
   });
 
   it("a reader sees no write control, and the server refuses a write it forces", async () => {
