@@ -51,12 +51,16 @@ echo "bench: server on 127.0.0.1:$port (start with snapshot: $(( (t1 - t0) / 100
 token=$(python3 "$root/bench/lan_server_client.py" "$port" "$work/credentials.json")
 echo "bench: collaborator signed in"
 
-# One snapshot read right after a new snapshot (tables written anew) and one more (cached).
-snapshot_line=$(python3 -c 'import json,sys; print(json.dumps({"cmd":"maj_snapshot_wifi","args":{"snapshotJson":open(sys.argv[1],encoding="utf-8").read()}}, ensure_ascii=False))' "$work/snapshot.json")
-send "$snapshot_line" >/dev/null
-for label in "after a new snapshot" "next read"; do
-  t=$(curl -s -o "$work/read.json" -w '%{time_total} %{size_download}' -H "Authorization: Bearer $token" "http://127.0.0.1:$port/api/wifi/snapshot")
-  echo "bench: one snapshot read ($label): ${t% *} s, ${t#* } bytes"
+# One snapshot read right after a changed snapshot (tables written anew) and one more (cached),
+# without and with gzip (the compressed part is made on the first gzip read after a change).
+# A pushed snapshot equal to the one held changes nothing, so each push below differs.
+for encoding in "" "gzip"; do
+  snapshot_line=$(python3 -c 'import json,sys; s=json.load(open(sys.argv[1],encoding="utf-8")); s["structure"]["bench"]=sys.argv[2]; print(json.dumps({"cmd":"maj_snapshot_wifi","args":{"snapshotJson":json.dumps(s,ensure_ascii=False)}}, ensure_ascii=False))' "$work/snapshot.json" "push-${encoding:-plain}")
+  send "$snapshot_line" >/dev/null
+  for label in "after a changed snapshot" "next read"; do
+    t=$(curl -s -o "$work/read.json" -w '%{time_total} %{size_download}' -H "Authorization: Bearer $token" ${encoding:+-H "Accept-Encoding: $encoding"} "http://127.0.0.1:$port/api/wifi/snapshot")
+    echo "bench: one snapshot read, ${encoding:-no} compression ($label): ${t% *} s, ${t#* } bytes"
+  done
 done
 
 for target in "/api/wifi/snapshot" "/"; do
@@ -68,6 +72,11 @@ for target in "/api/wifi/snapshot" "/"; do
     wrk -t2 -c8 -d"${seconds}s" --timeout 10s --latency -H "Authorization: Bearer $token" "http://127.0.0.1:$port$target"
   fi | grep -E "Requests/sec|Transfer/sec|Latency|50%|75%|90%|99%|requests in|Non-2xx|Socket errors"
 done
+
+echo
+echo "== wrk -t2 -c8 -d${seconds}s GET /api/wifi/snapshot with Accept-Encoding: gzip"
+wrk -t2 -c8 -d"${seconds}s" --timeout 10s --latency -H "Authorization: Bearer $token" -H "Accept-Encoding: gzip" "http://127.0.0.1:$port/api/wifi/snapshot" |
+  grep -E "Requests/sec|Transfer/sec|Latency|50%|75%|90%|99%|requests in|Non-2xx|Socket errors"
 
 echo
 echo "bench: peak memory of the process: $(grep VmHWM /proc/"$app_pid"/status | awk '{print $2, $3}')"

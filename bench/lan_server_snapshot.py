@@ -7,6 +7,7 @@ The collaborator's PIN and password are stored as real PBKDF2-SHA-256 (600 000 i
 hashes; the credentials file gives the benchmark's client the invitation code, PIN and password."""
 import hashlib
 import json
+import os
 import random
 import sys
 import time
@@ -136,7 +137,8 @@ def main():
     makers = [("vaccinations_bebe", vaccination), ("croissance_eveil_bebe", croissance),
               ("alimentation_bebe", alimentation), ("consultations_pediatrie_bebe", rendez_vous),
               ("budget_depenses_bebe", budget)]
-    tables = {name: [make(i + 1) for i in range(1000)] for name, make in makers}
+    par_table = int(os.environ.get("KALIXO_BENCH_PAR_TABLE", "1000"))
+    tables = {name: [make(i + 1) for i in range(par_table)] for name, make in makers}
 
     salt = "%032x" % rng.getrandbits(128)
     pin, password = "482913", "motdepasse-banc"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "compression.hpp"
 #include "records.hpp"
 #include "session_record.hpp"
 #include "text_util.hpp"
@@ -42,6 +43,7 @@ const WifiState::SnapshotCache& snapshot_cache(WifiState& st) {
     st.cache.structure = std::make_shared<const std::string>(to_json_text(st.structure));
     st.cache.tables = std::make_shared<const std::string>(to_json_text(st.tables));
     st.cache.tombstones = std::make_shared<const std::string>(to_json_text(st.tombstones));
+    st.cache.gzip_tail.reset();
     st.cache.generation = st.generation_donnees;
   }
   return st.cache;
@@ -50,6 +52,14 @@ const WifiState::SnapshotCache& snapshot_cache(WifiState& st) {
 }  // namespace
 
 void apply_snapshot(WifiState& st, const Json& snapshot) {
+  // The owner pushes its snapshot every two seconds, mostly unchanged: the cached answer texts
+  // (and their compressed form) are written again only when what they hold changed.
+  bool changed = false;
+  auto replace = [&changed](Json& field, Json value) {
+    if (field == value) return;
+    field = std::move(value);
+    changed = true;
+  };
   if (snapshot.is_object()) {
     auto text = [&](const char* key, std::string& field) {
       const auto it = snapshot.find(key);
@@ -58,7 +68,7 @@ void apply_snapshot(WifiState& st, const Json& snapshot) {
     text("app_nom", st.app_nom);
     text("app_version", st.app_version);
     text("identifiant_paquet", st.identifiant_paquet);
-    if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) st.structure = *it;
+    if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) replace(st.structure, *it);
     if (const auto it = snapshot.find("comptes"); it != snapshot.end() && it->is_array() && !st.comptes_modifies) {
       st.comptes = *it;
       for (auto& s : st.sessions) {
@@ -80,11 +90,11 @@ void apply_snapshot(WifiState& st, const Json& snapshot) {
     if (const auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
       Json tables = *it;
       for (const auto& queued : st.file_mutations) overlay(tables, queued);
-      st.tables = std::move(tables);
+      replace(st.tables, std::move(tables));
     }
-    if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) st.tombstones = *it;
+    if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) replace(st.tombstones, *it);
   }
-  note_data_changed(st);
+  if (changed) note_data_changed(st);
   st.revision = saturating_next(st.revision);
 }
 
@@ -93,6 +103,26 @@ Response handle_snapshot_read(const SignedIn& in) {
   const auto& cache = snapshot_cache(st);
   const std::string compte = to_json_text(public_account(in.account));
   const std::string revision = std::to_string(st.revision);
+  if (accepts_gzip(in.req.accept_encoding)) {
+    // The account and the revision are written per request; the rest, by far the largest part,
+    // is compressed once per data generation and kept with the serialised tables.
+    if (!st.cache.gzip_tail) {
+      std::string tail;
+      tail.reserve(cache.structure->size() + cache.tables->size() + cache.tombstones->size() + 48);
+      tail += ",\"structure\":";
+      tail += *cache.structure;
+      tail += ",\"tables\":";
+      tail += *cache.tables;
+      tail += ",\"tombstones\":";
+      tail += *cache.tombstones;
+      tail += '}';
+      st.cache.gzip_tail = std::make_shared<const DeflatePiece>(deflate_piece(tail, true));
+    }
+    const DeflatePiece head = deflate_piece("{\"compte\":" + compte + ",\"ok\":true,\"revision\":" + revision, false);
+    Response r{200, std::string(kTypeJson), gzip_join({&head, st.cache.gzip_tail.get()})};
+    r.content_encoding = "gzip";
+    return r;
+  }
   std::string body;
   body.reserve(compte.size() + cache.structure->size() + cache.tables->size() + cache.tombstones->size() + 96);
   body += "{\"compte\":";

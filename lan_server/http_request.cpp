@@ -99,6 +99,9 @@ HeadOutcome read_head(std::string_view received) {
       if (value.size() > 6 && (value.starts_with("Bearer ") || value.starts_with("bearer "))) {
         r.bearer_token = std::string(trim(value.substr(7)));
       }
+    } else if (name == "accept-encoding") {
+      if (!r.accept_encoding.empty()) r.accept_encoding += ',';
+      r.accept_encoding += value;
     } else if (name == "content-length") {
       r.content_length = parse_content_length(value);
     }

@@ -15,6 +15,7 @@ struct Request {
   std::string path;          // second word up to its first "?", not percent-decoded
   std::string query;         // after that "?", empty when none
   std::string bearer_token;  // from "authorization", empty when absent
+  std::string accept_encoding;  // every "accept-encoding" line, joined by commas
   std::size_t content_length = 0;  // capped, 0 when absent or unreadable
   std::string body;
 };

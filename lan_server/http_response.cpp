@@ -1,5 +1,6 @@
 #include "http_response.hpp"
 
+#include "compression.hpp"
 #include "limits.hpp"
 
 namespace kalixo::lan {
@@ -31,11 +32,23 @@ std::string serialize_head(const Response& r) {
   out += r.content_type;
   out += "\r\nContent-Length: ";
   out += std::to_string(r.body.size());
+  if (!r.content_encoding.empty()) {
+    out += "\r\nContent-Encoding: ";
+    out += r.content_encoding;
+    out += "\r\nVary: Accept-Encoding";
+  }
   out += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
   return out;
 }
 
 std::string to_json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Response gzip_if_accepted(Response r, std::string_view accept_encoding) {
+  if (!r.content_encoding.empty() || !accepts_gzip(accept_encoding)) return r;
+  r.body = gzip_text(r.body);
+  r.content_encoding = "gzip";
+  return r;
+}
 
 Response json_response(int status, const Json& body) {
   return Response{status, std::string(kTypeJson), to_json_text(body)};

@@ -16,7 +16,12 @@ struct Response {
   int status = 200;
   std::string content_type;
   std::string body;
+  /// "gzip" when the body is compressed (the head then says so and varies on Accept-Encoding).
+  std::string content_encoding{};
 };
+
+/// The answer compressed when the request accepts gzip; as it is otherwise.
+Response gzip_if_accepted(Response r, std::string_view accept_encoding);
 
 /// "OK", "No Content", ... and "Internal Server Error" for any status not listed.
 std::string_view reason_phrase(int status);

@@ -148,7 +148,7 @@ Response route_request(const Request& req, WifiRuntime& rt, const AssetLookup& a
     return route->needs_session ? run_signed_in(*route, rt, req) : route->open(rt, req);
   }
   if (m == "GET" || m == "HEAD") {
-    if (is_page_path(p)) return page_response(assets);
+    if (is_page_path(p)) return gzip_if_accepted(page_response(assets), req.accept_encoding);
     return static_response(p, assets);
   }
   return text_response(405, kTypeText, "Method Not Allowed");

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/json.hpp"
+#include "compression.hpp"
 #include "limits.hpp"
 
 namespace kalixo::lan {
@@ -42,6 +43,8 @@ struct WifiState {
   struct SnapshotCache {
     std::uint64_t generation = UINT64_MAX;
     std::shared_ptr<const std::string> structure, tables, tombstones;
+    /// The answer's part from "structure" to its end as gzip data, made when first asked for.
+    std::shared_ptr<const DeflatePiece> gzip_tail;
   } cache;
 };
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   g++ clang libclang-rt-14-dev make cmake pkg-config git ca-certificates
-  libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev zlib1g-dev nlohmann-json3-dev libgtest-dev
   nodejs npm chromium
   xvfb xauth xdotool x11-utils imagemagick
   wrk poppler-utils fonts-dejavu-core

@@ -35,7 +35,6 @@ function banc(options: { hote?: boolean; reponses?: Reponses } = {}) {
     return f(args);
   }) as InvokeHote;
   const presse: string[] = [];
-  const fenetres: unknown[][] = [];
   const conflits: Conflit[] = [];
 
   function Banc() {
@@ -65,12 +64,11 @@ function banc(options: { hote?: boolean; reponses?: Reponses } = {}) {
         qr={(lien) => <span data-testid="qr">{lien}</span>}
         origine="http://origine.local"
         copier={async (t) => void presse.push(t)}
-        ouvrirFenetre={(...a) => void fenetres.push(a)}
       />
     );
   }
   render(<Banc />);
-  return { appels, presse, fenetres, conflits };
+  return { appels, presse, conflits };
 }
 
 const lienAffiche = () => screen.getByText(/^Lien exact :/).textContent;
@@ -147,9 +145,25 @@ describe("team screen", () => {
     await waitFor(() => expect(message()).toBe("Message d'invitation copié dans le presse-papiers."));
     expect(b.presse).toEqual([lien, texte]);
 
-    fireEvent.click(screen.getByRole("button", { name: "Envoyer sur WhatsApp" }));
-    await waitFor(() => expect(message()).toBe("WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp."));
-    const url = (b.appels.find((a) => a.commande === "ouvrir_url_externe")!.args as { url: string }).url;
+    // WhatsApp opens through the page's host bridge.
+    const ouverts: string[] = [];
+    (globalThis as { webkit?: unknown }).webkit = {
+      messageHandlers: {
+        kalixo: {
+          postMessage: async (m: { cmd: string; args: { url: string } }) => {
+            if (m.cmd === "ouvrir_url_externe") ouverts.push(m.args.url);
+            return JSON.stringify({ ok: true, valeur: null });
+          },
+        },
+      },
+    };
+    try {
+      fireEvent.click(screen.getByRole("button", { name: "Envoyer sur WhatsApp" }));
+      await waitFor(() => expect(message()).toBe("WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp."));
+    } finally {
+      delete (globalThis as { webkit?: unknown }).webkit;
+    }
+    const url = ouverts[0];
     expect(url.startsWith("https://wa.me/242061234567?text=")).toBe(true);
     expect(decodeURIComponent(url.split("?text=")[1])).toBe(texte);
 
@@ -159,12 +173,22 @@ describe("team screen", () => {
   });
 
   it("in a plain browser opens WhatsApp in a new window without opener", async () => {
-    const b = banc({ hote: false });
-    await creer();
-    fireEvent.click(screen.getByRole("button", { name: "Envoyer sur WhatsApp" }));
-    await waitFor(() => expect(b.fenetres).toHaveLength(1));
-    expect(b.fenetres[0][1]).toBe("_blank");
-    expect(b.fenetres[0][2]).toBe("noopener,noreferrer");
+    banc({ hote: false });
+    const fenetres: unknown[][] = [];
+    const ouvrir = vi.spyOn(window, "open").mockImplementation((...a) => {
+      fenetres.push(a);
+      return null;
+    });
+    try {
+      await creer();
+      fireEvent.click(screen.getByRole("button", { name: "Envoyer sur WhatsApp" }));
+      await waitFor(() => expect(fenetres).toHaveLength(1));
+    } finally {
+      ouvrir.mockRestore();
+    }
+    expect(String(fenetres[0][0]).startsWith("https://wa.me/")).toBe(true);
+    expect(fenetres[0][1]).toBe("_blank");
+    expect(fenetres[0][2]).toBe("noopener,noreferrer");
     fireEvent.click(screen.getByRole("button", { name: "Activer le partage Wi-Fi local" }));
     await waitFor(() => expect(message()).toMatch(/^Le serveur Wi-Fi local intégré s'exécute nativement/));
   });

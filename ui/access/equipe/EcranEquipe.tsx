@@ -20,7 +20,7 @@ import {
 import type { CycleEchange } from "./cycle-echange";
 import { lienLocal, texteInvitation, type Invitation } from "./invitations";
 import { basculerServeur, revoquerAppareil, type EtatServeurWifi, type InvokeHote, type SessionWifi } from "./serveur";
-import { ouvrirWhatsApp } from "./whatsapp";
+import { ouvrirWhatsApp } from "../../documents/partage/whatsapp";
 import "./equipe.css";
 
 export interface ProprietesEcranEquipe {
@@ -54,8 +54,6 @@ export interface ProprietesEcranEquipe {
   origine?: string;
   /** Writes to the system clipboard. */
   copier?: (texte: string) => Promise<void>;
-  /** Opens an address in a new window (browser without the host). */
-  ouvrirFenetre?: (url: string, cible: string, options: string) => unknown;
 }
 
 interface Formulaire {
@@ -255,7 +253,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
 
   async function whatsapp() {
     if (!affichee) return;
-    const r = await ouvrirWhatsApp(texte, affichee.telephone_whatsapp, { hote: p.hote, invoke: p.invoke, ouvrirFenetre: p.ouvrirFenetre });
+    const r = await ouvrirWhatsApp(texte, affichee.telephone_whatsapp);
     onMessage(r.message);
   }
 

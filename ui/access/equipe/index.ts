@@ -13,4 +13,3 @@ export {
   type SessionWifi,
 } from "./serveur";
 export { CLE_INVITATIONS, normaliserInvitations, type Invitation } from "./invitations";
-export { adresseWhatsApp, ouvrirWhatsApp } from "./whatsapp";

@@ -12,7 +12,7 @@ function EcranAccueil(c: ContexteEcran) {
       telephone={c.telephone}
       enregistrementsParModule={c.enregistrementsParModule}
       estSecondaire={c.estSecondaire}
-      enLigne
+      enLigne={c.enLigne ?? true}
       peutEcrire={c.permissions.peutEcrire}
       identifiantAppareil={c.identifiantAppareil}
       onChargerExemples={async () => {

@@ -1,9 +1,19 @@
 // Root of the interface: the back-request handlers' provider around a composition of the session,
 // the layout, the menus, the navigation and the inactivity lock, which draws either the views
 // before a session or the frame with the current screen from the registry.
-import { Fragment, useCallback, useMemo } from "react";
+import { Fragment, useCallback, useEffect, useMemo, useState } from "react";
+import { BandeauWifi } from "../../access/client-wifi/BandeauWifi";
+import { compterTables } from "../../access/client-wifi/file-hors-ligne";
+import { PageRejoindre } from "../../access/client-wifi/PageRejoindre";
+import { ClientWifi } from "../../access/client-wifi/session";
+import { useEtatClientWifi, useMinuteriesClientWifi } from "../../access/client-wifi/useClientWifi";
+import { FournisseurEquipe } from "../../access/equipe/ecran";
+import { resoudreConflit } from "../../access/synchro/conflits";
+import type { ChoixConflit, Conflit } from "../../access/synchro/fusion";
+import { ModaleConflitsSync } from "../../access/synchro/ModaleConflitsSync";
+import { useConflitsEnAttente } from "../../access/synchro/useConflitsEnAttente";
 import { RAISON_MANUELLE } from "../../access/connexion/veille";
-import { FournisseurRetour } from "../commun/retour";
+import { ETAPES_RETOUR, FournisseurRetour, useRetour } from "../commun/retour";
 import type { Account } from "../donnees/db";
 import { moduleParId } from "../registres/catalogue";
 import { normaliserRole, permissions as permissionsDuRole } from "../registres/roles";
@@ -15,6 +25,7 @@ import { ECRANS } from "./ecrans";
 import { ModaleGarde } from "./ModaleGarde";
 import { useDisposition, useReglagesFormulaire, useTheme } from "./useAffichage";
 import { useClavier } from "./useClavier";
+import { useEchangeProprietaire } from "./useEchangeProprietaire";
 import { useMenus } from "./useMenus";
 import { useNavigation } from "./useNavigation";
 import { useSession } from "./useSession";
@@ -32,8 +43,22 @@ export function Application({ ecrans = ECRANS }: { ecrans?: readonly EntreeEcran
 function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
   const disposition = useDisposition();
   const telephone = disposition === "telephone";
-  const session = useSession();
-  const { compte } = session;
+  const conflits = useConflitsEnAttente();
+  // A collaborator's Wi-Fi session; unused (and idle) on the owner's PC.
+  const [client] = useState(() => new ClientWifi({ charger: (c, i) => fetch(c, i), surConflits: conflits.ajouter }));
+  const session = useSession({ demarrerCollaborateur: () => client.demarrer() });
+  const wifi = useEtatClientWifi(client);
+  const collaborateur = session.estSecondaire;
+  const wifiOuverte = collaborateur && wifi.jeton !== null && wifi.compte !== null;
+  useMinuteriesClientWifi(client, wifiOuverte);
+  const echange = useEchangeProprietaire(session, conflits.ajouter);
+  const compte: Account | null = collaborateur ? (wifiOuverte && wifi.compte ? compteCollaborateur(wifi.compte) : null) : session.compte;
+  // Pending conflicts belong to the session that met them.
+  const viderConflits = conflits.vider;
+  useEffect(() => {
+    if (collaborateur && wifi.jeton === null) viderConflits();
+  }, [collaborateur, wifi.jeton, viderConflits]);
+  useRetour(ETAPES_RETOUR.conflits, conflits.conflits.length > 0, () => conflits.vider());
   const compteId = compte?.id ?? null;
   const theme = useTheme(compteId);
   useReglagesFormulaire(telephone, compteId);
@@ -59,7 +84,7 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     () => ({
       ouvrirEcran: navigation.ouvrirEcran,
       ouvrirModule: navigation.ouvrirModule,
-      verrouiller: () => verrouiller(RAISON_MANUELLE),
+      verrouiller: () => (collaborateur ? void client.deconnecter() : verrouiller(RAISON_MANUELLE)),
       basculerTheme: theme.basculer,
       basculerMenu: menus.basculerMenu,
       basculerPlus: menus.basculerPlus,
@@ -67,7 +92,7 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
       basculerBarre: menus.basculerBarre,
       quitterFormation: navigation.quitterFormation,
     }),
-    [navigation.ouvrirEcran, navigation.ouvrirModule, navigation.quitterFormation, verrouiller, theme.basculer, menus],
+    [navigation.ouvrirEcran, navigation.ouvrirModule, navigation.quitterFormation, verrouiller, theme.basculer, menus, collaborateur, client],
   );
 
   const avant = vueAvantSession({
@@ -81,8 +106,45 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
       connecter(c);
       ouvrirAccueil();
     },
+    collaborateurConnecte: wifiOuverte,
+    pageRejoindre: (
+      <PageRejoindre
+        key={wifi.messageRejoindre}
+        structureNom={session.rejoindre.structureNom}
+        inviteParam={session.rejoindre.inviteParam}
+        messageInitial={wifi.messageRejoindre}
+        onConnecteWifi={(r) => {
+          void client.connecte(r);
+          ouvrirAccueil();
+        }}
+      />
+    ),
   });
-  if (avant !== null || !compte) return avant;
+
+  const { afficherMessage, signalerDonneesModifiees } = echange;
+  const utilisateur = compte?.identifiant ?? "";
+  const modaleConflits = (
+    <ModaleConflitsSync
+      conflits={conflits.conflits}
+      onFermer={() => void conflits.vider()}
+      onResoudre={async (k: Conflit, ch: ChoixConflit) => {
+        const message = await resoudreConflit(k, ch, { utilisateur, resoudreWifi: collaborateur && wifi.jeton ? client.resoudreConflit : undefined });
+        conflits.retirerPremier();
+        if (message !== null) afficherMessage(message);
+        if (!collaborateur) {
+          void session.rafraichirCompteurs();
+          signalerDonneesModifiees();
+        }
+      }}
+    />
+  );
+  if (avant !== null || !compte)
+    return (
+      <>
+        {avant}
+        {modaleConflits}
+      </>
+    );
 
   const module = moduleParId(navigation.moduleId);
   const contexte: ContexteEcran = {
@@ -94,11 +156,14 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     telephone,
     modeFormation: navigation.modeFormation,
     module,
-    enregistrementsParModule: session.enregistrementsParModule,
+    enregistrementsParModule: collaborateur ? compterTables(wifi.tables) : session.enregistrementsParModule,
     identifiantAppareil: session.identifiantAppareil,
     ouvrirEcran: navigation.ouvrirEcran,
     ouvrirModule: navigation.ouvrirModule,
-    rafraichirCompteurs: session.rafraichirCompteurs,
+    // On a collaborator's page the counts follow the server's tables, refreshed every 4 s.
+    rafraichirCompteurs: collaborateur ? async () => undefined : session.rafraichirCompteurs,
+    signalerDonneesModifiees,
+    ...(collaborateur ? { tablesExternes: wifi.tables, onMutationExterne: client.ecrire, enLigne: wifi.enLigne, structure: wifi.structure } : {}),
     signalerFormulaireModifie: navigation.signalerFormulaireModifie,
     signalerVueModule: navigation.signalerVueModule,
     entrerFormation: navigation.entrerFormation,
@@ -106,8 +171,20 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
   };
   const Ecran = (entreeEcran(ecrans, navigation.ecran) ?? ecrans[0]).Composant;
   return (
-    <>
+    <FournisseurEquipe valeur={echange.equipe}>
       <Cadre
+        bandeau={
+          wifiOuverte && wifi.compte ? (
+            <BandeauWifi
+              nomComplet={wifi.compte.nom_complet}
+              role={wifi.compte.role}
+              enLigne={wifi.enLigne}
+              enAttente={wifi.enAttente}
+              onSynchroniser={() => void client.synchroniser()}
+              onDeconnexion={() => void client.deconnecter()}
+            />
+          ) : undefined
+        }
         etat={{
           ecrans,
           disposition,
@@ -131,6 +208,22 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
         </Fragment>
       </Cadre>
       {navigation.gardeOuverte && <ModaleGarde onContinuer={abandonnerAttente} onQuitter={navigation.quitterSansEnregistrer} />}
-    </>
+      {modaleConflits}
+    </FournisseurEquipe>
   );
+}
+
+/** A collaborator's account as the server sent it, in the shape the screens read. */
+function compteCollaborateur(c: { id: string; identifiant: string; nom_complet: string; role: string }): Account {
+  return {
+    id: c.id,
+    identifiant: c.identifiant,
+    nom_affiche: c.nom_complet,
+    nom_complet: c.nom_complet,
+    role: c.role,
+    sel_hex: "",
+    pin_hash_hex: "",
+    actif: true,
+    cree_le: "",
+  };
 }

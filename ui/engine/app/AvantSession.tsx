@@ -24,10 +24,13 @@ export interface ProprietesAvantSession {
   disposition: Disposition;
   onTerminer: (identifiant: string, pin: string, structure: Structure) => Promise<void>;
   onConnecte: (compte: Account) => void;
+  /** A collaborator's page: whether its Wi-Fi session is open, and the join page shown until it is. */
+  collaborateurConnecte?: boolean;
+  pageRejoindre?: ReactNode;
 }
 
 /** The view for a page without an open session, or null once the full frame is due. */
-export function vueAvantSession({ session, disposition, onTerminer, onConnecte }: ProprietesAvantSession): ReactNode | null {
+export function vueAvantSession({ session, disposition, onTerminer, onConnecte, collaborateurConnecte, pageRejoindre }: ProprietesAvantSession): ReactNode | null {
   if (!session.demarre) {
     return session.erreurDemarrage ? (
       <div className="ecran-acces">
@@ -39,16 +42,8 @@ export function vueAvantSession({ session, disposition, onTerminer, onConnecte }
       <p className="chargement-initial">Chargement de {APPLICATION.nom}...</p>
     );
   }
-  if (session.estSecondaire && !session.compte) {
-    return (
-      <CadreReduit disposition={disposition}>
-        <div className="ecran-acces">
-          <div className="carte carte-acces">
-            <h1>Rejoindre l'équipe</h1>
-          </div>
-        </div>
-      </CadreReduit>
-    );
+  if (session.estSecondaire) {
+    return collaborateurConnecte ? null : <CadreReduit disposition={disposition}>{pageRejoindre}</CadreReduit>;
   }
   if (!session.compte) {
     return (

@@ -1,5 +1,6 @@
 // The screen registry: every screen of the application, in menu order. A feature folder exports its
 // entry (see shell/ecran.ts); adding a screen is that file and one line here.
+import { ecranEquipe } from "../../access/equipe/ecran";
 import { ecranFormation } from "../../documents/formation/ecran";
 import { ecranParametres } from "../../documents/parametres/ecran";
 import { ecranAccueil } from "../accueil/ecran";
@@ -12,15 +13,7 @@ export const ECRANS: readonly EntreeEcran[] = [
   ecranAccueil,
   ecranModule,
   ecranParametres,
-  enPreparation({
-    ecran: "equipe",
-    titreDefaut: "Équipe & Wi-Fi local",
-    ...ECRAN_SECONDAIRE,
-    permission: "peutGererEquipe",
-    proprietaireSeulement: true,
-    menu: { icone: "equipe", menuPrincipal: "Équipe & Wi-Fi", menuPlus: "Équipe & Wi-Fi", barreLaterale: "Équipe" },
-    chargerALOuverture: (shell) => void shell.rechargerComptes(),
-  }),
+  ecranEquipe,
   ecranJournal,
   ecranFormation,
   enPreparation({

@@ -1,14 +1,15 @@
 // The session: the boot sequence, the collaborator-page flag, the accounts, the current account
 // and its lock, the organisation settings, the record counts and the device identifier.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from "react";
 import { detecterCollaborateur } from "../../access/client-wifi/detection";
-import { etatServeurInitial, lireEtatServeur, type EtatServeurLan } from "../../access/equipe/etat-serveur";
+import { etatServeurRepos, normaliserEtatServeur, type EtatServeurWifi } from "../../access/equipe/serveur";
+import { normaliserInvitations, type Invitation } from "../../access/equipe/invitations";
 import { creerProprietaire } from "../../access/connexion/proprietaire";
 import { RAISON_DEMARRAGE } from "../../access/connexion/veille";
 import { identifiantAppareil } from "../commun/appareil";
 import { TITRE_PAGE } from "../commun/constantes";
 import { texteErreur } from "../commun/erreurs";
-import { hotePresent } from "../commun/hote";
+import { hotePresent, invoke } from "../commun/hote";
 import { CLE_SESSION_UID, ecrireCle, lireCle, retirerCle } from "../commun/stockage";
 import { compterModules } from "../donnees/comptages";
 import { lireMeta, lireStructure, listerComptes, type Account } from "../donnees/db";
@@ -38,9 +39,23 @@ export interface Session {
   terminerAssistant(identifiant: string, pin: string, structure: Structure): Promise<void>;
   /** Sign-in completion. */
   connecter(compte: Account): void;
+  /** The owner's LAN server as the host last reported it (read at boot, then by the team screen and the exchange). */
+  etatServeur: EtatServeurWifi;
+  setEtatServeur: Dispatch<SetStateAction<EtatServeurWifi>>;
+  /** A collaborator's page: the organisation named by the server and the address's invitation code. */
+  rejoindre: { structureNom: string; inviteParam: string };
+  /** The team invitations (meta "invitations_equipe"). */
+  invitations: readonly Invitation[];
+  setInvitations(invitations: Invitation[]): void;
+  setComptes(comptes: Account[]): void;
 }
 
-export function useSession(): Session {
+export interface OptionsSession {
+  /** A collaborator's page: resumes its kept Wi-Fi session before the page counts as started. */
+  demarrerCollaborateur?: () => Promise<void>;
+}
+
+export function useSession(options: OptionsSession = {}): Session {
   const [demarre, setDemarre] = useState(false);
   const [erreurDemarrage, setErreurDemarrage] = useState("");
   const [estSecondaire, setEstSecondaire] = useState(false);
@@ -51,9 +66,10 @@ export function useSession(): Session {
   const [structure, setStructure] = useState<Structure>(() => structureParDefaut());
   const [compteurs, setCompteurs] = useState<{ [moduleId: string]: number }>({});
   const [appareil, setAppareil] = useState("");
-  // Held for the team screen and the owner-side exchange, which read them.
-  const [, setEtatServeur] = useState<EtatServeurLan>(() => etatServeurInitial());
-  const [, setInvitations] = useState<unknown[]>([]);
+  const [etatServeur, setEtatServeur] = useState<EtatServeurWifi>(() => etatServeurRepos());
+  const [invitations, setInvitations] = useState<Invitation[]>([]);
+  const demarrerCollaborateur = useRef(options.demarrerCollaborateur);
+  const [rejoindre, setRejoindre] = useState({ structureNom: "", inviteParam: "" });
 
   const rafraichirCompteurs = useCallback(async () => {
     try {
@@ -85,6 +101,8 @@ export function useSession(): Session {
       });
       if (detection.estSecondaire) {
         setEstSecondaire(true);
+        setRejoindre({ structureNom: detection.structure_nom, inviteParam: detection.inviteParam });
+        await demarrerCollaborateur.current?.();
         setDemarre(true);
         return;
       }
@@ -104,11 +122,11 @@ export function useSession(): Session {
       }
       setStructure(await lireStructure());
       const invitations = await lireMeta("invitations_equipe");
-      if (Array.isArray(invitations)) setInvitations(invitations);
+      setInvitations(normaliserInvitations(invitations));
       setAppareil(identifiantAppareil());
       if (hotePresent()) {
         try {
-          setEtatServeur(await lireEtatServeur());
+          setEtatServeur(normaliserEtatServeur(await invoke("etat_serveur_wifi", {})));
         } catch {
           /* the server status stays at rest */
         }
@@ -177,7 +195,13 @@ export function useSession(): Session {
       verrouiller,
       terminerAssistant,
       connecter,
+      etatServeur,
+      setEtatServeur,
+      invitations,
+      setInvitations,
+      setComptes,
+      rejoindre,
     }),
-    [demarre, erreurDemarrage, estSecondaire, compte, comptes, verrouille, raison, structure, compteurs, appareil, ouverte, rafraichirCompteurs, rechargerComptes, verrouiller, terminerAssistant, connecter],
+    [demarre, erreurDemarrage, estSecondaire, compte, comptes, verrouille, raison, structure, compteurs, appareil, ouverte, rafraichirCompteurs, rechargerComptes, verrouiller, terminerAssistant, connecter, etatServeur, invitations, rejoindre],
   );
 }

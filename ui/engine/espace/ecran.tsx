@@ -17,7 +17,10 @@ function EcranModule(c: ContexteEcran) {
       onDirtyChange={c.signalerFormulaireModifie}
       onVueChange={c.signalerVueModule}
       onEntrainerFormulaire={c.entrerFormation}
-      onDonneesModifiees={() => void c.rafraichirCompteurs()}
+      onDonneesModifiees={() => {
+        void c.rafraichirCompteurs();
+        c.signalerDonneesModifiees?.();
+      }}
     />
   );
 }

@@ -92,7 +92,8 @@ function Entete({ etat, actions }: ProprietesCadre) {
   );
 }
 
-export function Cadre({ etat, actions, children }: ProprietesCadre & { children: ReactNode }) {
+/** `bandeau`: a status band drawn above the header (a collaborator's Wi-Fi session). */
+export function Cadre({ etat, actions, bandeau, children }: ProprietesCadre & { bandeau?: ReactNode; children: ReactNode }) {
   const tel = etat.disposition === "telephone";
   const barreLaterale = !tel && !(etat.disposition === "bureau" && etat.barreRepliee);
   const entree = entreeCourante(etat);
@@ -106,6 +107,7 @@ export function Cadre({ etat, actions, children }: ProprietesCadre & { children:
           </button>
         </div>
       )}
+      {bandeau}
       <Entete etat={etat} actions={actions} />
       {etat.menuOuvert && <MenuPrincipal etat={etat} actions={actions} />}
       <div className="cadre-rangee">

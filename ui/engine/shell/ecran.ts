@@ -49,6 +49,10 @@ export interface ContexteEcran {
   tablesExternes?: TablesExternes;
   /** Collaborator page only: sends one change to the owner's server. */
   onMutationExterne?: (m: DemandeMutation) => Promise<ResultatMutation>;
+  /** Collaborator page only: whether the owner's server answered the last request. */
+  enLigne?: boolean;
+  /** Records or settings changed on this page: the owner's exchange runs at once when the server runs. */
+  signalerDonneesModifiees?(): void;
   ouvrirEcran(ecran: string, reinitialiser?: boolean): void;
   ouvrirModule(moduleId: string): void;
   rafraichirCompteurs(): Promise<void>;
@@ -60,8 +64,6 @@ export interface ContexteEcran {
   entrerFormation(moduleId: string): void;
   /** Replaces the organisation settings in use (after a save or a restore). */
   changerStructure(structure: Structure): void;
-  /** Shared data changed (settings saved): one exchange cycle when the LAN server runs. */
-  signalerDonneesModifiees?(): void;
 }
 
 /** Loads the shell itself may have to do when a screen is shown. */

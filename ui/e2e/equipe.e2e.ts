@@ -1,0 +1,433 @@
+// The team on the home Wi-Fi, end to end with the real LAN server: the owner's page talks to the
+// desktop host's commands (a real `kalixo-nidora --commands` process behind a page-side stand-in
+// for the web view's bridge), collaborators' pages are served by that host's server on loopback.
+// Then sync packages between two browser profiles on two origins.
+import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
+import { ATTENTE_PIN, FORMATS, capture, creerProprietaire, demarrerServeur, lancerNavigateur, ouvrir, type Serveur } from "./outils";
+import { espace, formulaire, ouvrirModule } from "./module-pages";
+
+const BINAIRE = fileURLToPath(new URL("../../build/kalixo-nidora", import.meta.url));
+const BASE = "kalixo_com_kalixo_nidora";
+
+/** One `--commands` process: a line out per line in, in order. */
+class Hote {
+  private attente: ((ligne: string) => void)[] = [];
+  private constructor(private readonly processus: ChildProcessWithoutNullStreams) {
+    createInterface({ input: processus.stdout }).on("line", (ligne) => this.attente.shift()?.(ligne));
+  }
+
+  static async lancer(dossier: string): Promise<Hote> {
+    const env = { ...process.env, HOME: dossier, USERPROFILE: dossier, LOCALAPPDATA: join(dossier, "local"), XDG_DATA_HOME: join(dossier, "data"), XDG_CONFIG_HOME: join(dossier, "config") };
+    return new Hote(spawn(BINAIRE, ["--commands"], { env, stdio: ["pipe", "pipe", "pipe"] }));
+  }
+
+  envoyer(ligne: string): Promise<string> {
+    return new Promise((ok) => {
+      this.attente.push(ok);
+      this.processus.stdin.write(`${ligne}\n`);
+    });
+  }
+
+  arreter(): void {
+    if (this.processus.pid !== undefined && this.processus.exitCode === null) process.kill(this.processus.pid, "SIGKILL");
+  }
+}
+
+async function portLibre(): Promise<number> {
+  return new Promise((ok, ko) => {
+    const s = createServer();
+    s.once("error", ko);
+    s.listen(0, "127.0.0.1", () => {
+      const a = s.address();
+      const port = typeof a === "object" && a ? a.port : 0;
+      s.close(() => ok(port));
+    });
+  });
+}
+
+/** The owner's page in a context whose web view bridge goes to the host process. */
+async function ouvrirAvecHote(navigateur: Browser, url: string, hote: Hote, port: number): Promise<{ contexte: BrowserContext; page: Page }> {
+  const contexte = await navigateur.newContext({ viewport: FORMATS.bureau, locale: "fr-FR" });
+  await contexte.exposeFunction("__kalixoHote", (texte: string) => {
+    const m = JSON.parse(texte) as { cmd: string; args?: { port?: number } };
+    // The application asks for its usual port; the test's server takes a free one.
+    if (m.cmd === "demarrer_serveur_wifi" && m.args) m.args.port = port;
+    return hote.envoyer(JSON.stringify(m));
+  });
+  await contexte.addInitScript(() => {
+    const w = window as unknown as { webkit: unknown; __kalixoHote: (t: string) => Promise<string> };
+    w.webkit = { messageHandlers: { kalixo: { postMessage: (m: unknown) => w.__kalixoHote(JSON.stringify(m)) } } };
+  });
+  const page = await contexte.newPage();
+  await page.goto(url);
+  return { contexte, page };
+}
+
+/** Every row of a store of the page's database. */
+async function lireStore(page: Page, store: string): Promise<Record<string, unknown>[]> {
+  return page.evaluate(
+    async ({ base, store }) => {
+      const db = await new Promise<IDBDatabase>((ok, ko) => {
+        const r = indexedDB.open(base);
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => ko(r.error);
+      });
+      try {
+        return await new Promise<Record<string, unknown>[]>((ok, ko) => {
+          const r = db.transaction(store, "readonly").objectStore(store).getAll();
+          r.onsuccess = () => ok(r.result as Record<string, unknown>[]);
+          r.onerror = () => ko(r.error);
+        });
+      } finally {
+        db.close();
+      }
+    },
+    { base: BASE, store },
+  );
+}
+
+async function ouvrirEquipe(page: Page): Promise<void> {
+  await page.getByRole("navigation", { name: "Navigation principale" }).getByRole("button", { name: "Équipe" }).click();
+  await page.getByRole("heading", { name: "Équipe & Wi-Fi local" }).waitFor();
+}
+
+/** Creates a collaborator on the team screen; the six-digit invitation code. */
+async function creerCollaborateur(page: Page, nom: string, identifiant: string, role: string): Promise<string> {
+  await page.getByLabel("Nom complet *").fill(nom);
+  await page.getByLabel("Identifiant *").fill(identifiant);
+  await page.getByLabel("Mot de passe *").fill("depart1");
+  await page.getByLabel("PIN (6 chiffres) *").fill("111111");
+  await page.getByLabel("Rôle").selectOption(role);
+  await page.getByRole("button", { name: "Créer collaborateur & invitation 15 min" }).click();
+  const message = page.getByRole("status").filter({ hasText: /^Collaborateur créé/ });
+  await message.waitFor({ timeout: ATTENTE_PIN });
+  return (await message.textContent())!.match(/\d{6}/)![0];
+}
+
+const PIN_PERSO = "482615";
+
+/** A collaborator's page joins with the code and personalises its access. */
+async function rejoindre(page: Page, adresse: string): Promise<void> {
+  await page.goto(adresse);
+  await page.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor();
+  await page.getByRole("button", { name: "Valider le code d'invitation" }).click();
+  await page.getByRole("heading", { name: "Connexion collaborateur" }).waitFor();
+  await page.getByLabel("Mot de passe initial (remis par le Propriétaire) *").fill("depart1");
+  await page.getByLabel("Code PIN initial à 6 chiffres *").fill("111111");
+  await page.getByLabel("Nouveau mot de passe personnel (6+ car.) *").fill("perso-123");
+  await page.getByLabel("Confirmer le nouveau mot de passe *").fill("perso-123");
+  await page.getByLabel("Nouveau PIN (6 chiffres) *").fill(PIN_PERSO);
+  await page.getByLabel("Confirmer le nouveau PIN *").fill(PIN_PERSO);
+  await page.getByRole("button", { name: "Enregistrer mes accès et ouvrir l'application" }).click();
+  await page.getByRole("region", { name: "Session Wi-Fi équipe" }).waitFor({ timeout: ATTENTE_PIN * 2 });
+}
+
+/** Adds a meal record in the "Alimentation" workspace with this menu text. */
+async function ajouterRepas(page: Page, menu: string): Promise<void> {
+  const e = espace(page, "module3");
+  const f = formulaire(page);
+  await e.ajouter.click();
+  await f.champ("detail_menu").fill(menu);
+  await f.champ("quantite").fill("3");
+  await f.champ("prix_unitaire").fill("500");
+  await f.enregistrer.click();
+  await e.ligne(menu).first().waitFor();
+}
+
+async function repasDuProprietaire(page: Page, menu: string): Promise<Record<string, unknown>[]> {
+  return (await lireStore(page, "alimentation_bebe")).filter((r) => r.detail_menu === menu);
+}
+
+describe("team on the home Wi-Fi, with the real LAN server", () => {
+  let navigateur: Browser;
+  let statique: Serveur;
+  let hote: Hote;
+  let dossier: string;
+  let port: number;
+  let proprietaire: Page;
+  let telephone: Page;
+  let contextes: BrowserContext[] = [];
+  let adressePapa = "";
+
+  beforeAll(async () => {
+    if (!existsSync(BINAIRE)) throw new Error(`${BINAIRE} est introuvable : construisez l'application (cmake --build build).`);
+    dossier = await mkdtemp(join(tmpdir(), "kalixo-equipe-"));
+    hote = await Hote.lancer(dossier);
+    port = await portLibre();
+    statique = await demarrerServeur();
+    navigateur = await lancerNavigateur();
+    const o = await ouvrirAvecHote(navigateur, statique.url, hote, port);
+    contextes.push(o.contexte);
+    proprietaire = o.page;
+    await creerProprietaire(proprietaire);
+  });
+
+  afterAll(async () => {
+    for (const c of contextes) await c.close().catch(() => undefined);
+    await navigateur?.close().catch(() => undefined);
+    await statique?.fermer();
+    hote?.arreter();
+    if (dossier) await rm(dossier, { recursive: true, force: true });
+  });
+
+  it("a phone joins with its invitation, personalises, and its record reaches the owner's database as its own", async () => {
+    await ouvrirEquipe(proprietaire);
+    const code = await creerCollaborateur(proprietaire, "Papa Mabiala", "papa", "operateur");
+    await proprietaire.getByRole("button", { name: "Activer le partage Wi-Fi local" }).click();
+    await proprietaire.getByRole("status").filter({ hasText: /^Partage Wi-Fi local actif sur / }).waitFor();
+    await capture(proprietaire, "equipe-ecran-1280");
+
+    adressePapa = `http://127.0.0.1:${port}/rejoindre-equipe?invite=${code}`;
+    const t = await navigateur.newContext({ viewport: FORMATS.telephone, locale: "fr-FR" });
+    contextes.push(t);
+    telephone = await t.newPage();
+    await telephone.goto(adressePapa);
+    await telephone.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor();
+    // The code comes from the address; the page waits for the user to send it.
+    expect(await telephone.getByLabel("Code d'invitation à 6 chiffres *").inputValue()).toBe(code);
+    await capture(telephone, "equipe-rejoindre-360");
+    await telephone.setViewportSize(FORMATS.bureau);
+    await capture(telephone, "equipe-rejoindre-1280");
+    await telephone.setViewportSize(FORMATS.telephone);
+    await rejoindre(telephone, adressePapa);
+    const bandeau = telephone.getByRole("region", { name: "Session Wi-Fi équipe" });
+    expect(await bandeau.textContent()).toContain("Connecté au Wi-Fi équipe · Papa Mabiala (Opérateur)");
+    expect(await telephone.getByRole("button", { name: "Déconnecter la session Wi-Fi" }).count()).toBe(1);
+    await capture(telephone, "equipe-bandeau-en-ligne-360");
+
+    await ouvrirModule(telephone, "module3");
+    await ajouterRepas(telephone, "Purée carotte du téléphone");
+    await expect.poll(() => repasDuProprietaire(proprietaire, "Purée carotte du téléphone"), { timeout: 20_000 }).toHaveLength(1);
+    const [repas] = await repasDuProprietaire(proprietaire, "Purée carotte du téléphone");
+    const journal = await lireStore(proprietaire, "journal");
+    const creation = journal.filter((j) => j.action === "CREATION" && String(j.cible).includes(String(repas.id)));
+    expect(creation.map((j) => j.utilisateur)).toEqual(["papa"]);
+    // The owner's accounts now know the personalised collaborator.
+    const comptes = await lireStore(proprietaire, "comptes");
+    expect(comptes.find((c) => c.identifiant === "papa")?.premier_acces).not.toBe(true);
+  });
+
+  it("a write made while the server cannot be reached waits, then is sent once", async () => {
+    await telephone.route("**/api/wifi/mutate", (r) => r.abort("connectionrefused"));
+    await ajouterRepas(telephone, "Bouillie hors ligne");
+    const bandeau = telephone.getByRole("region", { name: "Session Wi-Fi équipe" });
+    await expect.poll(() => bandeau.textContent()).toContain("Hors ligne (brouillons locaux actifs)");
+    expect(await bandeau.textContent()).toContain("1 opération(s) en attente");
+    await capture(telephone, "equipe-bandeau-hors-ligne-360");
+    await telephone.setViewportSize(FORMATS.bureau);
+    await capture(telephone, "equipe-bandeau-hors-ligne-1280");
+    await telephone.setViewportSize(FORMATS.telephone);
+    await telephone.unroute("**/api/wifi/mutate");
+    await bandeau.getByRole("button", { name: "Synchroniser" }).click();
+    await expect.poll(() => bandeau.textContent(), { timeout: 20_000 }).toContain("Connecté au Wi-Fi équipe");
+    await expect.poll(() => repasDuProprietaire(proprietaire, "Bouillie hors ligne"), { timeout: 20_000 }).toHaveLength(1);
+    // Further rounds send nothing again.
+    await telephone.waitForTimeout(5_000);
+    expect(await repasDuProprietaire(proprietaire, "Bouillie hors ligne")).toHaveLength(1);
+    expect(await bandeau.textContent()).not.toContain("en attente");
+    await telephone.setViewportSize(FORMATS.bureau);
+    await capture(telephone, "equipe-bandeau-en-ligne-1280");
+    await telephone.setViewportSize(FORMATS.telephone);
+  });
+
+  /** The phone opens the record for editing, the owner changes it meanwhile, the phone saves: 409. */
+  async function provoquerConflit(actuel: string, surPc: string, surTelephone: string): Promise<Locator> {
+    const e = espace(telephone, "module3");
+    const f = formulaire(telephone);
+    // The list draws the rows near the visible part of the page: bring it into view first.
+    await telephone.locator("table.table-enregistrements").scrollIntoViewIfNeeded();
+    await e.ligne(actuel).first().getByRole("button", { name: "Modifier" }).click();
+    await f.champ("detail_menu").waitFor();
+
+    await ouvrirModule(proprietaire, "module3");
+    const ep = espace(proprietaire, "module3");
+    const fp = formulaire(proprietaire);
+    await ep.ligne(actuel).first().getByRole("button", { name: "Modifier" }).click();
+    await fp.champ("detail_menu").fill(surPc);
+    await fp.mettreAJour.click();
+    await ep.ligne(surPc).first().waitFor();
+    // The owner's next exchange round hands the new version to the server.
+    await telephone.waitForTimeout(4_500);
+
+    await f.champ("detail_menu").fill(surTelephone);
+    await f.mettreAJour.click();
+    const dialogue = telephone.getByRole("dialog", { name: "Résolution de conflit de synchronisation" });
+    await dialogue.waitFor({ timeout: 20_000 });
+    const tableau = dialogue.getByRole("table");
+    expect(await tableau.locator("thead th").count()).toBeGreaterThan(1);
+    const ligneDiff = tableau.locator("tbody tr").filter({ hasText: surPc });
+    expect(await ligneDiff.textContent()).toContain(surTelephone);
+    expect(await ligneDiff.evaluate((tr) => getComputedStyle(tr).backgroundColor)).not.toBe("rgba(0, 0, 0, 0)");
+    return dialogue;
+  }
+
+  it("a version conflict opens the dialogue; keeping the local version writes it on the owner's PC", async () => {
+    const dialogue = await provoquerConflit("Purée carotte du téléphone", "Purée carotte (PC)", "Purée carotte (téléphone)");
+    await capture(telephone, "equipe-conflit-360");
+    await telephone.setViewportSize(FORMATS.bureau);
+    await capture(telephone, "equipe-conflit-1280");
+    await telephone.setViewportSize(FORMATS.telephone);
+
+    await dialogue.getByRole("button", { name: "Garder ma version locale" }).click();
+    await dialogue.waitFor({ state: "detached" });
+    await expect.poll(async () => (await repasDuProprietaire(proprietaire, "Purée carotte (téléphone)")).length, { timeout: 20_000 }).toBe(1);
+    expect(await repasDuProprietaire(proprietaire, "Purée carotte (PC)")).toHaveLength(0);
+  });
+
+  it("taking the remote version keeps the owner's record and drops the phone's change", async () => {
+    const dialogue = await provoquerConflit("Purée carotte (téléphone)", "Purée carotte (PC 2)", "Purée carotte (tél. 2)");
+    await dialogue.getByRole("button", { name: "Prendre la version distante" }).click();
+    await dialogue.waitFor({ state: "detached" });
+    // The form the conflict came from may still be open: leave it.
+    const f = formulaire(telephone);
+    if (await f.mettreAJour.isVisible()) {
+      await f.annuler.click();
+      const abandon = telephone.getByRole("button", { name: "Abandonner" });
+      if (await abandon.isVisible()) await abandon.click();
+    }
+    await telephone.locator("table.table-enregistrements").scrollIntoViewIfNeeded();
+    await espace(telephone, "module3").ligne("Purée carotte (PC 2)").first().waitFor({ timeout: 20_000 });
+    await telephone.waitForTimeout(4_500);
+    expect(await repasDuProprietaire(proprietaire, "Purée carotte (PC 2)")).toHaveLength(1);
+    expect(await repasDuProprietaire(proprietaire, "Purée carotte (tél. 2)")).toHaveLength(0);
+    expect(await telephone.getByRole("region", { name: "Session Wi-Fi équipe" }).textContent()).not.toContain("en attente");
+  });
+
+  it("a reader sees no write control, and the server refuses a write it forces", async () => {
+    await ouvrirEquipe(proprietaire);
+    const code = await creerCollaborateur(proprietaire, "Tata Nsimba", "tata", "lecteur");
+    const c = await navigateur.newContext({ viewport: FORMATS.bureau, locale: "fr-FR" });
+    contextes.push(c);
+    const lecteur = await c.newPage();
+    await rejoindre(lecteur, `http://127.0.0.1:${port}/rejoindre-equipe?invite=${code}`);
+    await ouvrirModule(lecteur, "module3");
+    await espace(lecteur, "module3").ligne("Bouillie hors ligne").first().waitFor();
+    expect(await espace(lecteur, "module3").ajouter.count()).toBe(0);
+    expect(await espace(lecteur, "module3").importer.count()).toBe(0);
+    const reponse = await lecteur.evaluate(async () => {
+      const jeton = sessionStorage.getItem("kalixo-wifi-secondary-token");
+      const r = await fetch("/api/wifi/mutate", {
+        method: "POST",
+        headers: { "Content-Type": "application/json", Authorization: `Bearer ${jeton}` },
+        body: JSON.stringify({ op_uuid: "force-1", type: "upsert", table: "alimentation_bebe", record: { id: "force-1", detail_menu: "forcé" } }),
+      });
+      return { statut: r.status, corps: await r.json() };
+    });
+    expect(reponse).toEqual({ statut: 403, corps: { erreur: "Rôle Lecteur : accès strictement en lecture seule.", ok: false } });
+    await proprietaire.waitForTimeout(2_500);
+    expect(await repasDuProprietaire(proprietaire, "forcé")).toHaveLength(0);
+  });
+
+  it("revoking the device sends the phone back to the join page with the server's message", async () => {
+    await ouvrirEquipe(proprietaire);
+    const appareils = proprietaire.getByRole("table", { name: /appareils/i });
+    const ligne = appareils.getByRole("row").filter({ hasText: "papa" });
+    await ligne.getByRole("button", { name: "Révoquer cet appareil" }).click();
+    await proprietaire.getByRole("status").filter({ hasText: /déconnecté et révoqué immédiatement/ }).waitFor();
+    await telephone.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor({ timeout: 20_000 });
+    expect(await telephone.getByRole("alert").textContent()).toBe("Session révoquée par le Propriétaire.");
+    await capture(telephone, "equipe-revoque-360");
+    await proprietaire.setViewportSize(FORMATS.telephone);
+    await capture(proprietaire, "equipe-ecran-360");
+    await proprietaire.setViewportSize(FORMATS.bureau);
+  });
+});
+
+describe("sync packages between two browser profiles", () => {
+  let navigateur: Browser;
+  let serveurA: Serveur;
+  let serveurB: Serveur;
+  let a: Page;
+  let b: Page;
+  const contextes: BrowserContext[] = [];
+  let dossier: string;
+
+  beforeAll(async () => {
+    dossier = await mkdtemp(join(tmpdir(), "kalixo-paquets-"));
+    serveurA = await demarrerServeur();
+    serveurB = await demarrerServeur();
+    navigateur = await lancerNavigateur();
+    const oa = await ouvrir(navigateur, serveurA.url, "bureau");
+    const ob = await ouvrir(navigateur, serveurB.url, "bureau");
+    contextes.push(oa.contexte, ob.contexte);
+    a = oa.page;
+    b = ob.page;
+    await Promise.all([creerProprietaire(a), creerProprietaire(b)]);
+  });
+
+  afterAll(async () => {
+    for (const c of contextes) await c.close().catch(() => undefined);
+    await navigateur?.close().catch(() => undefined);
+    await serveurA?.fermer();
+    await serveurB?.fermer();
+    if (dossier) await rm(dossier, { recursive: true, force: true });
+  });
+
+  async function exporter(page: Page): Promise<string> {
+    await ouvrirEquipe(page);
+    const [fichier] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: /Exporter paquet sync/ }).click()]);
+    expect(fichier.suggestedFilename()).toMatch(/^sync-ndr-\d+\.json$/);
+    return fichier.path();
+  }
+
+  async function importer(page: Page, chemin: string): Promise<void> {
+    await ouvrirEquipe(page);
+    const [choix] = await Promise.all([page.waitForEvent("filechooser"), page.getByRole("button", { name: "Importer paquet sync (.json)" }).click()]);
+    expect(await choix.element().getAttribute("accept")).toBe("application/json");
+    await choix.setFiles(chemin);
+  }
+
+  it("adds the other profile's records, then a differing version opens the dialogue", async () => {
+    await ouvrirModule(a, "module3");
+    await ajouterRepas(a, "Repas du profil A");
+    const paquet = await exporter(a);
+    const texte = JSON.parse(await readFile(paquet, "utf8")) as { tables: Record<string, unknown[]> };
+    expect(texte.tables.alimentation_bebe).toHaveLength(1);
+
+    await importer(b, paquet);
+    await expect.poll(async () => (await lireStore(b, "alimentation_bebe")).map((r) => r.detail_menu)).toEqual(["Repas du profil A"]);
+
+    // B changes the record, A changes it too: A's package now differs from B's copy.
+    for (const [page, menu] of [[b, "Repas modifié en B"], [a, "Repas modifié en A"]] as const) {
+      await ouvrirModule(page, "module3");
+      await espace(page, "module3").ligne("Repas").first().getByRole("button", { name: "Modifier" }).click();
+      await formulaire(page).champ("detail_menu").fill(menu);
+      await formulaire(page).mettreAJour.click();
+      await espace(page, "module3").ligne(menu).first().waitFor();
+    }
+    await importer(b, await exporter(a));
+    const dialogue = b.getByRole("dialog", { name: "Résolution de conflit de synchronisation" });
+    await dialogue.waitFor();
+    expect(await dialogue.textContent()).toContain("Conflit paquet local (.json)");
+    await dialogue.getByRole("button", { name: "Prendre la version distante" }).click();
+    await dialogue.waitFor({ state: "detached" });
+    await expect.poll(async () => (await lireStore(b, "alimentation_bebe")).map((r) => r.detail_menu)).toEqual(["Repas modifié en A"]);
+  });
+
+  it("a damaged package writes nothing", async () => {
+    const avant = await lireStore(b, "alimentation_bebe");
+    const journalAvant = (await lireStore(b, "journal")).length;
+    const paquet = JSON.parse(await readFile(await exporter(a), "utf8")) as { tables: Record<string, unknown> };
+    paquet.tables.alimentation_bebe = [{ id: "nouveau-1", detail_menu: "Ne doit pas entrer" }];
+    paquet.tables.croissance_eveil_bebe = "pas une liste";
+    const abime = join(dossier, "abime.json");
+    await writeFile(abime, JSON.stringify(paquet));
+    await importer(b, abime);
+    await b.getByRole("status").filter({ hasText: "Fichier de synchronisation invalide." }).waitFor();
+    const tronque = join(dossier, "tronque.json");
+    await writeFile(tronque, (await readFile(abime, "utf8")).slice(0, 40));
+    await importer(b, tronque);
+    await b.getByRole("status").filter({ hasText: "Fichier de synchronisation invalide." }).waitFor();
+    expect(await lireStore(b, "alimentation_bebe")).toEqual(avant);
+    expect((await lireStore(b, "journal")).length).toBe(journalAvant);
+  });
+});
