@@ -1,7 +1,7 @@
 // Root of the interface: the back-request handlers' provider around a composition of the session,
 // the layout, the menus, the navigation and the inactivity lock, which draws either the views
 // before a session or the frame with the current screen from the registry.
-import { Fragment, useCallback, useMemo } from "react";
+import { Fragment, useCallback, useMemo, useState } from "react";
 import { RAISON_MANUELLE } from "../../access/connexion/veille";
 import { FournisseurRetour } from "../commun/retour";
 import type { Account } from "../donnees/db";
@@ -54,6 +54,8 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     [verrouillerSession, fermerMenus, abandonnerAttente],
   );
   useVerrouInactivite(session.ouverte, verrouiller);
+  // A record whose sheet its module opens once shown (the home screen's "À venir" entries).
+  const [ficheAOuvrir, setFicheAOuvrir] = useState<{ moduleId: string; id: string } | null>(null);
 
   const actions: ActionsCadre = useMemo(
     () => ({
@@ -102,6 +104,13 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     signalerFormulaireModifie: navigation.signalerFormulaireModifie,
     signalerVueModule: navigation.signalerVueModule,
     entrerFormation: navigation.entrerFormation,
+    onStructureChange: session.changerStructure,
+    ouvrirFiche: (moduleId, id) => {
+      setFicheAOuvrir({ moduleId, id });
+      navigation.ouvrirModule(moduleId);
+    },
+    ficheAOuvrir: ficheAOuvrir?.moduleId === module.id ? ficheAOuvrir.id : undefined,
+    ficheOuverte: () => setFicheAOuvrir(null),
   };
   const Ecran = (entreeEcran(ecrans, navigation.ecran) ?? ecrans[0]).Composant;
   return (

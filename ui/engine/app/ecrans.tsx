@@ -1,6 +1,8 @@
 // The screen registry: every screen of the application, in menu order. A feature folder exports its
 // entry (see shell/ecran.ts); adding a screen is that file and one line here.
+import { ecranAide, ecranAPropos } from "../../documents/aide/ecran";
 import { ecranAccueil } from "../accueil/ecran";
+import { ecranCourbes } from "../croissance/ecran";
 import { ecranModule } from "../espace/ecran";
 import { ecranJournal } from "../journal/ecran";
 import { ECRAN_SECONDAIRE, type EntreeEcran } from "../shell/ecran";
@@ -33,16 +35,7 @@ export const ECRANS: readonly EntreeEcran[] = [
     ...ECRAN_SECONDAIRE,
     menu: { icone: "formation", menuPrincipal: "Formation", menuPlus: "Formation", barreLaterale: "Formation" },
   }),
-  enPreparation({
-    ecran: "aide",
-    titreDefaut: "Aide interactive",
-    ...ECRAN_SECONDAIRE,
-    menu: { icone: "aide", menuPrincipal: "Aide interactive", menuPlus: "Aide", barreLaterale: "Aide" },
-  }),
-  enPreparation({
-    ecran: "apropos",
-    titreDefaut: "À propos",
-    ...ECRAN_SECONDAIRE,
-    menu: { icone: "info", menuPrincipal: "À propos", menuPlus: "À propos", barreLaterale: "À propos" },
-  }),
+  ecranAide,
+  ecranAPropos,
+  ecranCourbes,
 ];

@@ -36,6 +36,8 @@ export interface Session {
   terminerAssistant(identifiant: string, pin: string, structure: Structure): Promise<void>;
   /** Sign-in completion. */
   connecter(compte: Account): void;
+  /** Takes an identity that a screen has just stored. */
+  changerStructure(structure: Structure): void;
 }
 
 export function useSession(): Session {
@@ -174,6 +176,7 @@ export function useSession(): Session {
       verrouiller,
       terminerAssistant,
       connecter,
+      changerStructure: setStructure,
     }),
     [demarre, erreurDemarrage, estSecondaire, compte, comptes, verrouille, raison, structure, compteurs, appareil, ouverte, rafraichirCompteurs, rechargerComptes, verrouiller, terminerAssistant, connecter],
   );

@@ -18,6 +18,9 @@ function EcranModule(c: ContexteEcran) {
       onVueChange={c.signalerVueModule}
       onEntrainerFormulaire={c.entrerFormation}
       onDonneesModifiees={() => void c.rafraichirCompteurs()}
+      onOuvrirCourbes={() => c.ouvrirEcran("courbes")}
+      ficheAOuvrir={c.ficheAOuvrir}
+      onFicheOuverte={c.ficheOuverte}
     />
   );
 }

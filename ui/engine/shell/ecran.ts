@@ -58,6 +58,14 @@ export interface ContexteEcran {
   signalerVueModule(vue: VueModule, titre?: string): void;
   /** Makes that module current and switches training mode on. */
   entrerFormation(moduleId: string): void;
+  /** The stored identity changed (saved by a screen): the shell takes the new one. */
+  onStructureChange(structure: Structure): void;
+  /** Opens a record's sheet in its module. */
+  ouvrirFiche(moduleId: string, id: string): void;
+  /** The record whose sheet the current module should open once loaded, if any. */
+  ficheAOuvrir?: string;
+  /** The workspace opened (or could not find) `ficheAOuvrir`. */
+  ficheOuverte(): void;
 }
 
 /** Loads the shell itself may have to do when a screen is shown. */
