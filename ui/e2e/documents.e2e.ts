@@ -309,7 +309,7 @@ describe("growth charts and what is due (plain browser)", () => {
     await expect.poll(() => tableau.locator("tbody tr td:first-child").allTextContents()).toEqual(["12/05/2026", "15/08/2026", "18/11/2026"]);
     const graphique = page.getByRole("group", { name: /3 mesure\(s\)/ });
     await graphique.waitFor();
-    expect(await page.getByRole("button", { name: "Poids" }).getAttribute("aria-pressed")).toBe("true");
+    expect(await page.getByRole("group", { name: "Courbe affichée" }).getByRole("button", { name: "Poids" }).getAttribute("aria-pressed")).toBe("true");
     await capture(page, "courbes-1280");
     await page.setViewportSize(FORMATS.telephone);
     await capture(page, "courbes-360");
