@@ -312,6 +312,7 @@ describe("growth charts and what is due (plain browser)", () => {
     expect(await page.getByRole("group", { name: "Courbe affichée" }).getByRole("button", { name: "Poids" }).getAttribute("aria-pressed")).toBe("true");
     await capture(page, "courbes-1280");
     await page.setViewportSize(FORMATS.telephone);
+    await page.waitForFunction(() => document.documentElement.dataset.disposition === "telephone");
     await capture(page, "courbes-360");
     await page.setViewportSize(FORMATS.bureau);
 
@@ -361,9 +362,11 @@ describe("growth charts and what is due (plain browser)", () => {
     await entree.waitFor();
     await capture(page, "accueil-a-venir-1280");
     await page.setViewportSize(FORMATS.telephone);
+    await page.waitForFunction(() => document.documentElement.dataset.disposition === "telephone");
     await carte.scrollIntoViewIfNeeded();
     await capture(page, "accueil-a-venir-360");
     await page.setViewportSize(FORMATS.bureau);
+    await page.waitForFunction(() => document.documentElement.dataset.disposition === "bureau");
     await entree.click();
     await page.getByRole("heading", { name: /^Fiche .* — VAC-E2E-RAPPEL$/ }).waitFor();
   });

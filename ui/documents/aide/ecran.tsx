@@ -14,7 +14,7 @@ function Aide(c: ContexteEcran) {
       catalogue={CATALOGUE}
       onOuvrirModule={c.ouvrirModule}
       onOuvrirFormation={() => c.ouvrirEcran("formation")}
-      actionsModule={{ [MODULE_CROISSANCE]: { libelle: "Courbes OMS", icone: "croissance", action: () => c.ouvrirEcran(ECRAN_COURBES) } }}
+      actionsModule={{ [MODULE_CROISSANCE]: { libelle: "Courbes OMS", icone: "dashboard", action: () => c.ouvrirEcran(ECRAN_COURBES) } }}
     />
   );
 }

@@ -57,7 +57,7 @@ export function OutilsListe({ module, affiches, permissions, csv, docs, fermerOu
           docs.alignement.basculerMode();
         }}
       >
-        <Icone nom="alignement" />
+        <Icone nom="liste" />
         <span>{docs.alignement.libelleBouton}</span>
       </button>
       <button
@@ -93,7 +93,7 @@ export function OutilsListe({ module, affiches, permissions, csv, docs, fermerOu
             onOuvrirCourbes();
           }}
         >
-          <Icone nom="croissance" />
+          <Icone nom="dashboard" />
           <span>Courbes OMS</span>
         </button>
       )}
@@ -121,7 +121,7 @@ export function OutilsFiche({ module, devise, structure, record, signaler, docs,
     <>
       {module.id === MODULE_CROISSANCE && onOuvrirCourbes && (
         <button type="button" className="bouton secondaire" onClick={onOuvrirCourbes}>
-          <Icone nom="croissance" />
+          <Icone nom="dashboard" />
           <span>Courbes OMS</span>
         </button>
       )}
