@@ -19,9 +19,10 @@ const COUCHES: readonly (readonly string[])[] = [
   ["documents/pdf", "documents/impression", "documents/composants", "documents/partage"],
   ["documents/apercu"],
   ["documents/espace"],
+  // Growth pieces (home card, form hint) are drawn by the home screen and the workspace.
+  ["engine/croissance"],
   [
     "engine/accueil",
-    "engine/croissance",
     "engine/espace",
     "engine/journal",
     "access/client-wifi",

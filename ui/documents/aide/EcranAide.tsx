@@ -11,11 +11,19 @@ export interface ProprietesEcranAide {
   catalogue: readonly ModuleDefinition[];
   onOuvrirModule: (moduleId: string) => void;
   onOuvrirFormation: () => void;
+  /** A further button on a module's page, by module id (the growth charts on the growth module's page). */
+  actionsModule?: { readonly [moduleId: string]: ActionModule };
+}
+
+export interface ActionModule {
+  libelle: string;
+  icone: string;
+  action: () => void;
 }
 
 const PRISE_EN_MAIN_ID = "";
 
-function PageModule({ module, onOuvrir }: { module: ModuleDefinition; onOuvrir: () => void }) {
+function PageModule({ module, onOuvrir, autre }: { module: ModuleDefinition; onOuvrir: () => void; autre?: ActionModule }) {
   const page = pageModule(module);
   return (
     <section className="carte aide-module" aria-label={page.titre}>
@@ -26,17 +34,23 @@ function PageModule({ module, onOuvrir }: { module: ModuleDefinition; onOuvrir: 
           <li key={etape}>{etape}</li>
         ))}
       </ol>
-      <div>
+      <div className="aide-actions">
         <button type="button" className="bouton primaire" onClick={onOuvrir}>
           <Icone nom={module.icone} />
           <span>{page.bouton}</span>
         </button>
+        {autre && (
+          <button type="button" className="bouton secondaire" onClick={autre.action}>
+            <Icone nom={autre.icone} />
+            <span>{autre.libelle}</span>
+          </button>
+        )}
       </div>
     </section>
   );
 }
 
-export function EcranAide({ catalogue, onOuvrirModule, onOuvrirFormation }: ProprietesEcranAide) {
+export function EcranAide({ catalogue, onOuvrirModule, onOuvrirFormation, actionsModule }: ProprietesEcranAide) {
   const [page, setPage] = useState(PRISE_EN_MAIN_ID);
   const module = catalogue.find((m) => m.id === page);
   return (
@@ -68,7 +82,7 @@ export function EcranAide({ catalogue, onOuvrirModule, onOuvrirFormation }: Prop
       </nav>
 
       {module ? (
-        <PageModule module={module} onOuvrir={() => onOuvrirModule(module.id)} />
+        <PageModule module={module} onOuvrir={() => onOuvrirModule(module.id)} autre={actionsModule?.[module.id]} />
       ) : (
         <div className="aide-cartes">
           {PRISE_EN_MAIN.map((carte, i) => (

@@ -1,5 +1,5 @@
 // Home screen: organisation heading, session line, examples, indicator cards and quick access.
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { texteErreur } from "../commun/erreurs";
 import { CATALOGUE, nomCourtModule } from "../registres/catalogue";
 import { libelleRole, type Role } from "../registres/roles";
@@ -20,6 +20,10 @@ export interface ProprietesAccueil {
   onChargerExemples: () => Promise<void>;
   onOuvrirModule: (moduleId: string) => void;
   onOuvrirAide: () => void;
+  /** Drawn under the heading (the baby's line). */
+  sousTitre?: ReactNode;
+  /** Drawn between the indicators and the quick access (what is due next). */
+  aVenir?: ReactNode;
 }
 
 export function Accueil(p: ProprietesAccueil) {
@@ -54,6 +58,7 @@ export function Accueil(p: ProprietesAccueil) {
       )}
       <section className="accueil-tete carte">
         <h1 className="accueil-titre">Tableau de bord — {p.structure.nomOrganisme}</h1>
+        {p.sousTitre}
         {p.telephone ? (
           <div className="puces">
             <span className="puce">
@@ -103,6 +108,8 @@ export function Accueil(p: ProprietesAccueil) {
           </div>
         )}
       </section>
+
+      {p.aVenir}
 
       <section className="carte acces-rapide">
         <h2 className="section-titre">Accès rapide aux cinq modules</h2>

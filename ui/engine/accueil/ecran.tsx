@@ -1,9 +1,13 @@
 // The home screen's registry entry.
+import { CarteAVenir, LigneProfilBebe } from "../croissance";
+import { useEnregistrementsReels } from "../croissance/enregistrements";
 import { chargerExemples } from "../donnees/db";
 import { ECRAN_ACCUEIL, type ContexteEcran, type EntreeEcran } from "../shell/ecran";
 import { Accueil } from "./Accueil";
 
 function EcranAccueil(c: ContexteEcran) {
+  const vaccinations = useEnregistrementsReels("module1", c);
+  const visites = useEnregistrementsReels("module4", c);
   return (
     <Accueil
       structure={c.structure}
@@ -21,6 +25,8 @@ function EcranAccueil(c: ContexteEcran) {
       }}
       onOuvrirModule={c.ouvrirModule}
       onOuvrirAide={() => c.ouvrirEcran("aide")}
+      sousTitre={<LigneProfilBebe structure={c.structure} />}
+      aVenir={<CarteAVenir vaccinations={vaccinations.lignes} visites={visites.lignes} onOuvrir={c.ouvrirFiche} />}
     />
   );
 }

@@ -149,7 +149,7 @@ describe("navigation guard and back request", () => {
     // "Quitter sans enregistrer" runs it.
     fireEvent.click(lateral("Aide"));
     fireEvent.click(await screen.findByRole("button", { name: "Quitter sans enregistrer" }));
-    await screen.findByRole("heading", { name: "Aide interactive" });
+    await screen.findByRole("heading", { name: /^Aide interactive hors ligne — / });
   });
 
   it("opening the module already shown, past the guard, brings back its list", async () => {

@@ -79,6 +79,8 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     [verrouillerSession, fermerMenus, abandonnerAttente],
   );
   useVerrouInactivite(session.ouverte, verrouiller);
+  // A record whose sheet its module opens once shown (the home screen's "À venir" entries).
+  const [ficheAOuvrir, setFicheAOuvrir] = useState<{ moduleId: string; id: string } | null>(null);
 
   const actions: ActionsCadre = useMemo(
     () => ({
@@ -168,6 +170,12 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     signalerVueModule: navigation.signalerVueModule,
     entrerFormation: navigation.entrerFormation,
     changerStructure: session.changerStructure,
+    ouvrirFiche: (moduleId, id) => {
+      setFicheAOuvrir({ moduleId, id });
+      navigation.ouvrirModule(moduleId);
+    },
+    ficheAOuvrir: ficheAOuvrir?.moduleId === module.id ? ficheAOuvrir.id : undefined,
+    ficheOuverte: () => setFicheAOuvrir(null),
   };
   const Ecran = (entreeEcran(ecrans, navigation.ecran) ?? ecrans[0]).Composant;
   return (

@@ -3,11 +3,12 @@
 import { ecranEquipe } from "../../access/equipe/ecran";
 import { ecranFormation } from "../../documents/formation/ecran";
 import { ecranParametres } from "../../documents/parametres/ecran";
+import { ecranAide, ecranAPropos } from "../../documents/aide/ecran";
 import { ecranAccueil } from "../accueil/ecran";
+import { ecranCourbes } from "../croissance/ecran";
 import { ecranModule } from "../espace/ecran";
 import { ecranJournal } from "../journal/ecran";
-import { ECRAN_SECONDAIRE, type EntreeEcran } from "../shell/ecran";
-import { enPreparation } from "../shell/EcranEnPreparation";
+import type { EntreeEcran } from "../shell/ecran";
 
 export const ECRANS: readonly EntreeEcran[] = [
   ecranAccueil,
@@ -16,16 +17,7 @@ export const ECRANS: readonly EntreeEcran[] = [
   ecranEquipe,
   ecranJournal,
   ecranFormation,
-  enPreparation({
-    ecran: "aide",
-    titreDefaut: "Aide interactive",
-    ...ECRAN_SECONDAIRE,
-    menu: { icone: "aide", menuPrincipal: "Aide interactive", menuPlus: "Aide", barreLaterale: "Aide" },
-  }),
-  enPreparation({
-    ecran: "apropos",
-    titreDefaut: "À propos",
-    ...ECRAN_SECONDAIRE,
-    menu: { icone: "info", menuPrincipal: "À propos", menuPlus: "À propos", barreLaterale: "À propos" },
-  }),
+  ecranAide,
+  ecranAPropos,
+  ecranCourbes,
 ];

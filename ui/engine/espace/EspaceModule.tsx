@@ -3,6 +3,9 @@
 // The state lives in hooks (records, list, form, delete, CSV); this component wires them together,
 // reports to the shell and takes the back request's workspace step.
 import { useEffect, useRef, useState } from "react";
+import { useDocumentsModule } from "../../documents/espace/useDocumentsModule";
+import { partagerFiche } from "../../documents/partage/whatsapp";
+import { IndicationCourbe } from "../croissance";
 import { Icone } from "../commun/Icone";
 import { ETAPES_RETOUR, useRetour } from "../commun/retour";
 import type { Valeurs } from "../registres/catalogue";
@@ -16,7 +19,7 @@ import { FicheEnregistrement } from "./FicheEnregistrement";
 import { ListeEspace } from "./ListeEspace";
 import { ConfirmationSuppression, QuestionFormulaire } from "./ModalesEspace";
 import type { NoyauEspace } from "./noyau";
-import { OutilsFiche, OutilsListe } from "./outils";
+import { MODULE_CROISSANCE, OutilsFiche, OutilsListe } from "./outils";
 import type { ProprietesEcranModule } from "./types";
 import { useCsv } from "./useCsv";
 import { useEnregistrements } from "./useEnregistrements";
@@ -60,6 +63,15 @@ export function EspaceModule(props: ProprietesEcranModule) {
   const formulaire = useFormulaireEspace(noyau, liste);
   const suppression = useSuppression(noyau, liste);
   const csv = useCsv(noyau, liste.affiches, () => setOutilsOuverts(false));
+  const docs = useDocumentsModule({
+    module,
+    structure: props.structure,
+    affiches: liste.affiches,
+    selection: liste.selection,
+    cleAffichage: `${module.id}|${modeFormation}`,
+    onMessage: setMessage,
+    onPartager: (record) => void partagerFiche(module, record, props.structure, devise).then((r) => setMessage(r.message)),
+  });
   const { vue } = liste;
   const { form } = formulaire;
 
@@ -85,12 +97,13 @@ export function EspaceModule(props: ProprietesEcranModule) {
     rappels.current.onVueChange(vue, titre);
   }, [vue, enEdition, module]);
 
-  // The innermost open thing first: the question, the tools drawer, the delete confirmation, then
+  // The innermost open thing first: the question, the tools drawer, the delete confirmation, the A4 viewer, then
   // the form or sheet back to the list. On the list with nothing open the step goes on.
-  useRetour(ETAPES_RETOUR.espace, formulaire.question || outilsOuverts || suppression.confirmation !== null || vue !== "liste", () => {
+  useRetour(ETAPES_RETOUR.espace, formulaire.question || outilsOuverts || suppression.confirmation !== null || docs.apercuOuvert || vue !== "liste", () => {
     if (formulaire.question) formulaire.fermerQuestion();
     else if (outilsOuverts) setOutilsOuverts(false);
     else if (suppression.confirmation) suppression.annuler();
+    else if (docs.apercuOuvert) docs.fermerApercu();
     else if (vue !== "liste") formulaire.quitter(false);
     else return false;
   });
@@ -99,6 +112,18 @@ export function EspaceModule(props: ProprietesEcranModule) {
     liste.quitterListe("fiche");
     liste.setSelectionne(record);
   };
+
+  // A sheet asked for from elsewhere (the home screen): opened once the records are loaded.
+  const { ficheAOuvrir } = props;
+  const ouvrirFicheRef = useRef(ouvrirFiche);
+  ouvrirFicheRef.current = ouvrirFiche;
+  useEffect(() => {
+    if (!ficheAOuvrir || chargement) return;
+    const record = enregistrements.find((e) => String(e.id) === ficheAOuvrir);
+    if (record) ouvrirFicheRef.current(record);
+    else setMessage("Cette fiche n'est plus disponible.");
+    rappels.current.onFicheOuverte?.();
+  }, [ficheAOuvrir, chargement, enregistrements]);
 
   const selectionne = liste.selectionne;
   const affichees = form ? valeursAffichees(module, form.valeurs) : null;
@@ -111,7 +136,20 @@ export function EspaceModule(props: ProprietesEcranModule) {
         sousTitre={sousTitreListe(liste.affiches.length, exemplesSeulement(liste.affiches), !permissions.peutEcrire)}
         outilsOuverts={outilsOuverts}
         basculerOutils={() => setOutilsOuverts(!outilsOuverts)}
-        outils={<OutilsListe module={module} devise={devise} structure={props.structure} affiches={liste.affiches} permissions={permissions} csv={csv} signaler={setMessage} />}
+        outils={
+          <OutilsListe
+            module={module}
+            devise={devise}
+            structure={props.structure}
+            affiches={liste.affiches}
+            permissions={permissions}
+            csv={csv}
+            signaler={setMessage}
+            docs={docs}
+            fermerOutils={() => setOutilsOuverts(false)}
+            onOuvrirCourbes={props.onOuvrirCourbes}
+          />
+        }
         quitter={() => formulaire.quitter(false)}
       />
       <input
@@ -148,6 +186,7 @@ export function EspaceModule(props: ProprietesEcranModule) {
           ouvrirFiche={ouvrirFiche}
           ouvrirEdition={formulaire.ouvrirEdition}
           demanderSuppression={suppression.demander}
+          docs={docs}
         />
       )}
 
@@ -164,6 +203,7 @@ export function EspaceModule(props: ProprietesEcranModule) {
           onEnregistrer={() => void formulaire.enregistrer()}
           onAnnuler={() => formulaire.quitter(false)}
           onEntrainer={() => props.onEntrainerFormulaire(module.id)}
+          complement={module.id === MODULE_CROISSANCE ? <IndicationCourbe valeurs={affichees} structure={props.structure} /> : undefined}
         />
       )}
 
@@ -174,7 +214,18 @@ export function EspaceModule(props: ProprietesEcranModule) {
           record={selectionne}
           peutEcrire={permissions.peutEcrire}
           peutSupprimer={permissions.peutSupprimer}
-          outils={<OutilsFiche module={module} devise={devise} structure={props.structure} record={selectionne} permissions={permissions} signaler={setMessage} />}
+          outils={
+            <OutilsFiche
+              module={module}
+              devise={devise}
+              structure={props.structure}
+              record={selectionne}
+              permissions={permissions}
+              signaler={setMessage}
+              docs={docs}
+              onOuvrirCourbes={props.onOuvrirCourbes}
+            />
+          }
           onModifier={() => formulaire.ouvrirEdition(selectionne)}
           onSupprimer={() => suppression.demander([String(selectionne.id)], `cette fiche (${module.objetCentral})`)}
         />
@@ -187,6 +238,8 @@ export function EspaceModule(props: ProprietesEcranModule) {
       {suppression.confirmation && (
         <ConfirmationSuppression confirmation={suppression.confirmation} onAnnuler={suppression.annuler} onConfirmer={() => void suppression.confirmer()} />
       )}
+
+      {docs.apercu}
     </div>
   );
 }

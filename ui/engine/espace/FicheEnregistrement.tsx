@@ -13,7 +13,7 @@ interface Proprietes {
   record: Valeurs;
   peutEcrire: boolean;
   peutSupprimer: boolean;
-  /** Buttons drawn before "Supprimer" and "Modifier" (see outils.tsx). */
+  /** Buttons drawn after "Supprimer" and "Modifier" (see outils.tsx). */
   outils?: ReactNode;
   onModifier: () => void;
   onSupprimer: () => void;
@@ -60,7 +60,6 @@ export function FicheEnregistrement({ module, devise, record, peutEcrire, peutSu
         ))}
       </dl>
       <div className="fiche-actions">
-        {outils}
         {peutSupprimer && (
           <button type="button" className="bouton destructif" onClick={onSupprimer}>
             <Icone nom="corbeille" />
@@ -73,6 +72,7 @@ export function FicheEnregistrement({ module, devise, record, peutEcrire, peutSu
             <span>Modifier</span>
           </button>
         )}
+        {outils}
       </div>
     </section>
   );

@@ -1,12 +1,14 @@
 // The list view: indicator cards, search box, status filter and add button, the grouped delete of
 // the selection, then the table (or what stands in for it while loading or when nothing shows).
-import { useCallback, useRef, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, type ReactNode } from "react";
+import { BarreAlignement } from "../../documents/composants/BarreAlignement";
+import type { DocumentsModule } from "../../documents/espace/useDocumentsModule";
 import { formaterMontant } from "../commun/formats";
 import { Icone } from "../commun/Icone";
 import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
 import type { Permissions } from "../registres/roles";
 import { champStatut, FILTRE_TOUS, triApresClic } from "./espace-logique";
-import { TableEnregistrements } from "./TableEnregistrements";
+import { TableEnregistrements, type AlignementCellules } from "./TableEnregistrements";
 import type { Liste } from "./useListe";
 
 interface Proprietes {
@@ -21,9 +23,11 @@ interface Proprietes {
   ouvrirFiche(record: Valeurs): void;
   ouvrirEdition(record: Valeurs): void;
   demanderSuppression(ids: string[], libelle: string): void;
+  /** Documents: the selection's PDF and the table's alignment tools. */
+  docs?: DocumentsModule;
 }
 
-export function ListeEspace({ module, devise, permissions, liste: l, chargement, vide, ouvrirNouveau, ouvrirFiche, ouvrirEdition, demanderSuppression }: Proprietes) {
+export function ListeEspace({ module, devise, permissions, liste: l, chargement, vide, ouvrirNouveau, ouvrirFiche, ouvrirEdition, demanderSuppression, docs }: Proprietes) {
   const { liste, affiches, selection } = l;
   const statut = champStatut(module);
 
@@ -32,6 +36,30 @@ export function ListeEspace({ module, devise, permissions, liste: l, chargement,
   actions.current = { ouvrirFiche, ouvrirEdition };
   const surOuvrir = useCallback((e: Valeurs) => actions.current.ouvrirFiche(e), []);
   const surModifier = useCallback((e: Valeurs) => actions.current.ouvrirEdition(e), []);
+
+  // The alignment callbacks as one stable object, so that the memoised rows are drawn again only
+  // when a style, the target or the mode changes.
+  const al = docs?.alignement;
+  const cibler = useRef(al);
+  cibler.current = al;
+  const mode = al?.mode ?? false;
+  const styleEntete = al?.styleEntete;
+  const styleCellule = al?.styleCellule;
+  const estCible = al?.estCible;
+  const alignement = useMemo<AlignementCellules | undefined>(
+    () =>
+      styleEntete && styleCellule && estCible
+        ? {
+            mode,
+            styleEntete,
+            styleCellule,
+            estCible,
+            ciblerEntete: (cle) => cibler.current?.ciblerEntete(cle),
+            ciblerCellule: (id, cle) => cibler.current?.ciblerCellule(id, cle),
+          }
+        : undefined,
+    [mode, styleEntete, styleCellule, estCible],
+  );
 
   let contenu: ReactNode;
   if (chargement) {
@@ -58,23 +86,27 @@ export function ListeEspace({ module, devise, permissions, liste: l, chargement,
     );
   } else {
     contenu = (
-      <TableEnregistrements
-        module={module}
-        devise={devise}
-        affiches={affiches}
-        selection={selection}
-        triColonne={liste.triColonne}
-        triSens={liste.triSens}
-        peutEcrire={permissions.peutEcrire}
-        onTri={(cle) => {
-          const tri = triApresClic(liste.triColonne, liste.triSens, cle);
-          l.changerListe({ triColonne: tri.colonne, triSens: tri.sens });
-        }}
-        onBasculer={l.basculer}
-        onBasculerTout={l.basculerTout}
-        onOuvrir={surOuvrir}
-        onModifier={surModifier}
-      />
+      <>
+        {docs?.alignement.mode && <BarreAlignement {...docs.alignement.barre} />}
+        <TableEnregistrements
+          module={module}
+          devise={devise}
+          affiches={affiches}
+          selection={selection}
+          triColonne={liste.triColonne}
+          triSens={liste.triSens}
+          peutEcrire={permissions.peutEcrire}
+          onTri={(cle) => {
+            const tri = triApresClic(liste.triColonne, liste.triSens, cle);
+            l.changerListe({ triColonne: tri.colonne, triSens: tri.sens });
+          }}
+          onBasculer={l.basculer}
+          onBasculerTout={l.basculerTout}
+          onOuvrir={surOuvrir}
+          onModifier={surModifier}
+          alignement={alignement}
+        />
+      </>
     );
   }
 
@@ -118,12 +150,20 @@ export function ListeEspace({ module, devise, permissions, liste: l, chargement,
           </button>
         )}
       </div>
-      {selection.size > 0 && permissions.peutSupprimer && (
+      {selection.size > 0 && (permissions.peutSupprimer || docs) && (
         <div className="espace-selection">
-          <button type="button" className="bouton destructif" onClick={() => demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)}>
-            <Icone nom="corbeille" />
-            <span>Supprimer ({selection.size})</span>
-          </button>
+          {permissions.peutSupprimer && (
+            <button type="button" className="bouton destructif" onClick={() => demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)}>
+              <Icone nom="corbeille" />
+              <span>Supprimer ({selection.size})</span>
+            </button>
+          )}
+          {docs && (
+            <button type="button" className="bouton secondaire" disabled={docs.occupe} onClick={() => void docs.exporterSelection()}>
+              <Icone nom="document" />
+              <span>Exporter PDF sélection</span>
+            </button>
+          )}
         </div>
       )}
       {contenu}

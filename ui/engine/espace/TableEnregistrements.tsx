@@ -6,6 +6,7 @@ import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/ca
 import { formaterMontant } from "../commun/formats";
 import { couleurBadge, estChampMontant, libelleEntete, referenceEnregistrement, toutEstSelectionne, type SensTri } from "./espace-logique";
 import { Icone } from "../commun/Icone";
+import { CLASSE_CELLULE_CIBLE, CLASSE_TABLE_ALIGNEE } from "../../documents/composants/useAlignementTableau";
 
 export const HAUTEUR_LIGNE_PX = 48;
 const MARGE_LIGNES = 12;
@@ -28,6 +29,18 @@ interface Proprietes {
   onBasculerTout: () => void;
   onOuvrir: (e: Valeurs) => void;
   onModifier: (e: Valeurs) => void;
+  /** Cell alignment: resolved styles, the targeted cell and the targeting clicks (none: default styles). */
+  alignement?: AlignementCellules;
+}
+
+/** What the table needs of the list's alignment tools. */
+export interface AlignementCellules {
+  mode: boolean;
+  styleEntete: (cle: string) => CSSProperties;
+  styleCellule: (idEnregistrement: string, cle: string) => CSSProperties;
+  estCible: (idEnregistrement: string, cle: string) => boolean;
+  ciblerEntete: (cle: string) => void;
+  ciblerCellule: (idEnregistrement: string, cle: string) => void;
 }
 
 export function Badge({ statut }: { statut: unknown }) {
@@ -111,9 +124,10 @@ interface ProprietesLigne {
   onBasculer: (id: string) => void;
   onOuvrir: (e: Valeurs) => void;
   onModifier: (e: Valeurs) => void;
+  alignement?: AlignementCellules;
 }
 
-const Ligne = memo(function Ligne({ module, colonnes, champs, devise, e, coche, peutEcrire, onBasculer, onOuvrir, onModifier }: ProprietesLigne) {
+const Ligne = memo(function Ligne({ module, colonnes, champs, devise, e, coche, peutEcrire, onBasculer, onOuvrir, onModifier, alignement }: ProprietesLigne) {
   const id = String(e.id);
   return (
     <tr className={coche ? "selectionnee" : undefined} data-id={id}>
@@ -125,8 +139,15 @@ const Ligne = memo(function Ligne({ module, colonnes, champs, devise, e, coche, 
         const valeur = e[cle];
         const texte = texteCellule(champ, valeur, devise);
         const montant = champ !== undefined && (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal");
+        const classes = [montant ? "nombre" : "", alignement?.estCible(id, cle) ? CLASSE_CELLULE_CIBLE : ""].filter(Boolean).join(" ");
         return (
-          <td key={cle} className={montant ? "nombre" : undefined} title={texte}>
+          <td
+            key={cle}
+            className={classes || undefined}
+            title={texte}
+            style={alignement?.styleCellule(id, cle)}
+            onClick={alignement?.mode ? () => alignement.ciblerCellule(id, cle) : undefined}
+          >
             {i === 0 && e.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
             {champ?.type === "statut" ? texte ? <Badge statut={valeur} /> : null : texte}
           </td>
@@ -207,7 +228,7 @@ export function TableEnregistrements(p: Proprietes) {
 
   return (
     <div className="table-cadre" ref={cadre}>
-      <table className="table-enregistrements" style={{ "--largeur-table": `${largeurTotale}px` } as CSSProperties}>
+      <table className={`table-enregistrements${p.alignement ? ` ${CLASSE_TABLE_ALIGNEE}` : ""}`} style={{ "--largeur-table": `${largeurTotale}px` } as CSSProperties}>
         <colgroup>
           {largeurs.map((l, i) => (
             <col key={i} style={{ width: l }} />
@@ -222,7 +243,12 @@ export function TableEnregistrements(p: Proprietes) {
               const libelle = champs[i]?.libelle ?? cle;
               const trie = cle === p.triColonne;
               return (
-                <th key={cle} aria-sort={trie ? (p.triSens === "asc" ? "ascending" : "descending") : undefined}>
+                <th
+                  key={cle}
+                  aria-sort={trie ? (p.triSens === "asc" ? "ascending" : "descending") : undefined}
+                  style={p.alignement?.styleEntete(cle)}
+                  onDoubleClick={p.alignement ? () => p.alignement?.ciblerEntete(cle) : undefined}
+                >
                   <button type="button" className="entete-tri" title="Cliquer pour trier (double-clic pour aligner)" onClick={() => p.onTri(cle)}>
                     <EnteteLibelle texte={libelleEntete(libelle, cle, p.triColonne, p.triSens)} />
                   </button>
@@ -251,6 +277,7 @@ export function TableEnregistrements(p: Proprietes) {
               onBasculer={p.onBasculer}
               onOuvrir={p.onOuvrir}
               onModifier={p.onModifier}
+              alignement={p.alignement}
             />
           ))}
           {fin < n && (

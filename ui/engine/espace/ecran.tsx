@@ -21,6 +21,9 @@ function EcranModule(c: ContexteEcran) {
         void c.rafraichirCompteurs();
         c.signalerDonneesModifiees?.();
       }}
+      onOuvrirCourbes={() => c.ouvrirEcran("courbes")}
+      ficheAOuvrir={c.ficheAOuvrir}
+      onFicheOuverte={c.ficheOuverte}
     />
   );
 }

@@ -1,12 +1,19 @@
-// The workspace's tools. List tools sit beside the heading (in the "Outils" drawer on phones);
-// sheet buttons sit before "Supprimer" and "Modifier" on the record sheet. New tools (document
-// tools such as "Alignement", "Aperçu", "Fiche vierge", "Exporter PDF"; on the sheet "Aperçu",
-// "Exporter PDF", "WhatsApp" and the orientation choice) are added to these two components.
+// The workspace's tools. List tools sit beside the heading (in the "Outils" drawer on phones), in
+// this order: "Importer CSV", "CSV", the list documents' orientation, "Alignement", "Aperçu",
+// "Fiche vierge" (and, for the growth module, "Courbes OMS"). Sheet buttons follow "Supprimer" and
+// "Modifier" on the record sheet: "WhatsApp", the sheet orientation, "Aperçu", "Imprimer",
+// "Exporter PDF".
+import { SelecteurOrientation } from "../../documents/composants/SelecteurOrientation";
+import type { DocumentsModule } from "../../documents/espace/useDocumentsModule";
+import { BoutonWhatsApp } from "../../documents/partage/BoutonWhatsApp";
 import { Icone } from "../commun/Icone";
 import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
 import type { Permissions } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 import type { Csv } from "./useCsv";
+
+/** The module whose list and sheets offer the "Courbes OMS" button. */
+export const MODULE_CROISSANCE = "module2";
 
 /** What a list tool may use. */
 export interface ContexteOutilsListe {
@@ -19,9 +26,14 @@ export interface ContexteOutilsListe {
   csv: Pick<Csv, "exporter" | "choisir">;
   /** Shows a text in the workspace's banner. */
   signaler(message: string): void;
+  docs: DocumentsModule;
+  /** Closes the phone tools drawer. */
+  fermerOutils(): void;
+  /** Opens the growth chart screen (growth module only). */
+  onOuvrirCourbes?: () => void;
 }
 
-export function OutilsListe({ affiches, permissions, csv }: ContexteOutilsListe) {
+export function OutilsListe({ module, affiches, permissions, csv, docs, fermerOutils, onOuvrirCourbes }: ContexteOutilsListe) {
   return (
     <>
       {permissions.peutEcrire && (
@@ -34,6 +46,57 @@ export function OutilsListe({ affiches, permissions, csv }: ContexteOutilsListe)
         <Icone nom="exporter" />
         <span>CSV</span>
       </button>
+      <SelecteurOrientation valeur={docs.orientationListe} typeDocument="liste" onChange={docs.changerOrientationListe} />
+      <button
+        type="button"
+        className="bouton secondaire"
+        title="Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau"
+        aria-pressed={docs.alignement.mode}
+        onClick={() => {
+          fermerOutils();
+          docs.alignement.basculerMode();
+        }}
+      >
+        <Icone nom="liste" />
+        <span>{docs.alignement.libelleBouton}</span>
+      </button>
+      <button
+        type="button"
+        className="bouton secondaire"
+        disabled={affiches.length === 0}
+        onClick={() => {
+          fermerOutils();
+          docs.ouvrirEtat();
+        }}
+      >
+        <Icone nom="apercu" />
+        <span>Aperçu</span>
+      </button>
+      <button
+        type="button"
+        className="bouton secondaire"
+        disabled={docs.occupe}
+        onClick={() => {
+          fermerOutils();
+          void docs.ficheVierge();
+        }}
+      >
+        <Icone nom="document" />
+        <span>Fiche vierge</span>
+      </button>
+      {module.id === MODULE_CROISSANCE && onOuvrirCourbes && (
+        <button
+          type="button"
+          className="bouton secondaire"
+          onClick={() => {
+            fermerOutils();
+            onOuvrirCourbes();
+          }}
+        >
+          <Icone nom="dashboard" />
+          <span>Courbes OMS</span>
+        </button>
+      )}
     </>
   );
 }
@@ -47,9 +110,35 @@ export interface ContexteOutilsFiche {
   record: Valeurs;
   permissions: Permissions;
   signaler(message: string): void;
+  docs: DocumentsModule;
+  /** Opens the growth chart screen (growth module only). */
+  onOuvrirCourbes?: () => void;
 }
 
-/** The sheet's own buttons; none yet beside "Supprimer" and "Modifier". */
-export function OutilsFiche(_contexte: ContexteOutilsFiche) {
-  return null;
+/** The sheet's document and sharing buttons, drawn after "Supprimer" and "Modifier". */
+export function OutilsFiche({ module, devise, structure, record, signaler, docs, onOuvrirCourbes }: ContexteOutilsFiche) {
+  return (
+    <>
+      {module.id === MODULE_CROISSANCE && onOuvrirCourbes && (
+        <button type="button" className="bouton secondaire" onClick={onOuvrirCourbes}>
+          <Icone nom="dashboard" />
+          <span>Courbes OMS</span>
+        </button>
+      )}
+      <BoutonWhatsApp module={module} record={record} structure={structure} devise={devise} onResultat={(r) => signaler(r.message)} />
+      <SelecteurOrientation forme="compacte" valeur={docs.orientationFiche} typeDocument="fiche" onChange={docs.changerOrientationFiche} />
+      <button type="button" className="bouton secondaire" disabled={docs.occupe} onClick={() => docs.ouvrirApercuFiche(record)}>
+        <Icone nom="apercu" />
+        <span>Aperçu</span>
+      </button>
+      <button type="button" className="bouton secondaire" disabled={docs.occupe} onClick={() => void docs.imprimerFiche(record)}>
+        <Icone nom="imprimer" />
+        <span>Imprimer</span>
+      </button>
+      <button type="button" className="bouton primaire" disabled={docs.occupe} onClick={() => void docs.exporterPdfFiche(record)}>
+        <Icone nom="document" />
+        <span>Exporter PDF</span>
+      </button>
+    </>
+  );
 }

@@ -25,4 +25,9 @@ export interface ProprietesEcranModule {
   onEntrainerFormulaire: (moduleId: string) => void;
   /** Records changed: the shell refreshes its counts. */
   onDonneesModifiees: () => void;
+  /** Opens the growth chart screen ("Courbes OMS" of the growth module). */
+  onOuvrirCourbes?: () => void;
+  /** A record whose sheet opens once the records are loaded; `onFicheOuverte` is called then. */
+  ficheAOuvrir?: string;
+  onFicheOuverte?: () => void;
 }

@@ -1,6 +1,6 @@
 // The record form: every field of a module placed on the label/layout grid, with its input,
 // hint and error line, then the actions.
-import { useMemo, type CSSProperties, type FormEvent } from "react";
+import { useMemo, type CSSProperties, type FormEvent, type ReactNode } from "react";
 import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/catalogue";
 import { formaterMontant } from "../commun/formats";
 import { estCleTelephone, presenterChamps, type ChampPresente } from "./libelles";
@@ -22,6 +22,8 @@ export interface ProprietesFormulaire {
   onEnregistrer: () => void;
   onAnnuler: () => void;
   onEntrainer: () => void;
+  /** Drawn above the actions (a module's own hint). */
+  complement?: ReactNode;
 }
 
 function texte(v: unknown): string {
@@ -164,6 +166,7 @@ export function FormulaireEnregistrement(p: ProprietesFormulaire) {
             </div>
           ))}
         </div>
+        {p.complement}
         <div className="formulaire-actions">
           <button type="button" className="bouton secondaire" onClick={p.onAnnuler}>
             Annuler

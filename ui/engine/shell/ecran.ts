@@ -64,6 +64,12 @@ export interface ContexteEcran {
   entrerFormation(moduleId: string): void;
   /** Replaces the organisation settings in use (after a save or a restore). */
   changerStructure(structure: Structure): void;
+  /** Opens a record's sheet in its module. */
+  ouvrirFiche(moduleId: string, id: string): void;
+  /** The record whose sheet the current module should open once loaded, if any. */
+  ficheAOuvrir?: string;
+  /** The workspace opened (or could not find) `ficheAOuvrir`. */
+  ficheOuverte(): void;
 }
 
 /** Loads the shell itself may have to do when a screen is shown. */
