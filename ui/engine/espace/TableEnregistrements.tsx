@@ -15,6 +15,49 @@ const LARGEUR_BADGE_EXEMPLE = 72;
 /** Left and right padding of a cell, as in the style sheet. */
 const PADDING_CELLULE = 8;
 
+/**
+ * What a column shows: key facts (the code in the first column, dates, amounts and numbers, phone
+ * numbers, statuses) are never cut, their column is as wide as their longest value; other texts
+ * wrap on two lines at most, their full value in the cell's tooltip.
+ */
+export type GenreColonne = "code" | "date" | "montant" | "telephone" | "statut" | "texte";
+
+export function genreColonne(champ: FieldDefinition | undefined, premiere: boolean): GenreColonne {
+  if (premiere) return "code";
+  if (!champ) return "texte";
+  if (champ.type === "date") return "date";
+  if (champ.type === "statut") return "statut";
+  if (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal" || champ.type === "calcule") return "montant";
+  if (/telephone|portable|mobile|(^|_)tel(_|$)/.test(champ.cle)) return "telephone";
+  return "texte";
+}
+
+/** Fonts of the table, from the root font size (rem) and family. */
+interface Polices {
+  taille: number;
+  famille: string;
+}
+
+let contexteMesure: OffscreenCanvasRenderingContext2D | null | undefined;
+/** Width in px of `texte` drawn in `police` (a CSS font); an estimate where the page cannot measure. */
+export function largeurTexte(texte: string, police: { poids: number; taille: number; famille: string; espacement?: number }): number {
+  if (contexteMesure === undefined) contexteMesure = typeof OffscreenCanvas === "undefined" ? null : new OffscreenCanvas(1, 1).getContext("2d");
+  const espacement = (police.espacement ?? 0) * texte.length;
+  if (!contexteMesure) return texte.length * police.taille * (police.poids >= 600 ? 0.66 : 0.6) + espacement;
+  contexteMesure.font = `${police.poids} ${police.taille}px ${police.famille}`;
+  return Math.ceil(contexteMesure.measureText(texte).width) + espacement;
+}
+
+/** Widths in px of the "EXEMPLE" badge, of a status badge of `texte` and of a cell's `texte`, as the style sheet draws them. */
+function largeurBadgeExemple(p: Polices): number {
+  const taille = 0.66 * p.taille;
+  return largeurTexte("EXEMPLE", { poids: 800, taille, famille: p.famille, espacement: 0.04 * taille }) + 12 + 2 + 6;
+}
+function largeurCleCellule(genre: GenreColonne, texte: string, p: Polices): number {
+  if (genre === "statut") return largeurTexte(texte, { poids: 700, taille: 0.78 * p.taille, famille: p.famille }) + 20 + 2;
+  return largeurTexte(texte, { poids: genre === "code" ? 600 : 400, taille: 0.9 * p.taille, famille: p.famille });
+}
+
 interface Proprietes {
   module: ModuleDefinition;
   devise: string;
@@ -125,10 +168,11 @@ const Ligne = memo(function Ligne({ module, colonnes, champs, devise, e, coche, 
         const valeur = e[cle];
         const texte = texteCellule(champ, valeur, devise);
         const montant = champ !== undefined && (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal");
+        const genre = genreColonne(champ, i === 0);
         return (
-          <td key={cle} className={montant ? "nombre" : undefined} title={texte}>
+          <td key={cle} className={montant ? "nombre" : undefined} title={texte} data-genre={genre}>
             {i === 0 && e.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
-            {champ?.type === "statut" ? texte ? <Badge statut={valeur} /> : null : texte}
+            {champ?.type === "statut" ? texte ? <Badge statut={valeur} /> : null : genre === "texte" ? <span className="cellule-texte">{texte}</span> : texte}
           </td>
         );
       })}
@@ -177,10 +221,43 @@ export function TableEnregistrements(p: Proprietes) {
   const avecExemples = useMemo(() => affiches.some((e) => e.est_exemple === true), [affiches]);
   const cadre = useRef<HTMLDivElement>(null);
   const [largeurCadre, setLargeurCadre] = useState<number | null>(null);
+  const [polices, setPolices] = useState<Polices>({ taille: 14, famille: "sans-serif" });
+  const genres = useMemo(() => champs.map((c, i) => genreColonne(c, i === 0)), [champs]);
+  // Key-fact columns are at least as wide as their longest value among the shown records.
+  const largeursCles = useMemo(
+    () =>
+      genres.map((g, i) => {
+        if (g === "texte") return 0;
+        const vus = new Set<string>();
+        let max = 0;
+        for (const e of affiches) {
+          const t = texteCellule(champs[i], e[colonnes[i]], p.devise);
+          if (vus.has(t)) continue;
+          vus.add(t);
+          max = Math.max(max, largeurCleCellule(g, t, polices));
+        }
+        return max === 0 ? 0 : max + 2 * PADDING_CELLULE + 4;
+      }),
+    [genres, affiches, champs, colonnes, p.devise, polices],
+  );
   useLayoutEffect(() => {
     const el = cadre.current;
     if (!el) return;
-    const mesurer = () => setLargeurCadre(el.clientWidth > 0 ? el.clientWidth : null);
+    const mesurer = () => {
+      setLargeurCadre(el.clientWidth > 0 ? el.clientWidth : null);
+      const racine = getComputedStyle(document.documentElement);
+      const taille = parseFloat(racine.fontSize) || 14;
+      setPolices((p) => (p.taille === taille && p.famille === racine.fontFamily ? p : { taille, famille: racine.fontFamily }));
+      signalerDefilement();
+    };
+    // The frame tells whether columns are hidden to its left or under the pinned actions on its
+    // right, for the style sheet's edge shadows.
+    const signalerDefilement = () => {
+      const reste = el.scrollWidth - el.clientWidth - el.scrollLeft;
+      el.toggleAttribute("data-avant", el.scrollLeft > 1);
+      el.toggleAttribute("data-apres", reste > 1);
+    };
+    el.addEventListener("scroll", signalerDefilement, { passive: true });
     mesurer();
     if (typeof ResizeObserver === "undefined") {
       window.addEventListener("resize", mesurer);
@@ -188,14 +265,23 @@ export function TableEnregistrements(p: Proprietes) {
     }
     const observateur = new ResizeObserver(mesurer);
     observateur.observe(el);
-    return () => observateur.disconnect();
+    if (el.firstElementChild) observateur.observe(el.firstElementChild);
+    return () => {
+      observateur.disconnect();
+      el.removeEventListener("scroll", signalerDefilement);
+    };
   }, []);
-  const badge = (i: number) => (i === 0 && avecExemples ? LARGEUR_BADGE_EXEMPLE : 0);
+  const badge = (i: number) => (i === 0 && avecExemples ? Math.max(LARGEUR_BADGE_EXEMPLE, largeurBadgeExemple(polices)) : 0);
   const largeurCase = 40;
-  const largeurActions = p.peutEcrire ? 136 : 96;
+  // The pinned actions keep room for their buttons: "Ouvrir" and the pencil, with their margins.
+  const largeurOuvrir = largeurTexte("Ouvrir", { poids: 600, taille: 0.9 * polices.taille, famille: polices.famille }) + 2 * 10 + 2 + 4;
+  const largeurActions = Math.max(p.peutEcrire ? 136 : 96, Math.ceil(largeurOuvrir + (p.peutEcrire ? 34 + 4 : 0) + 2 * PADDING_CELLULE + 4));
+  const minimales = champs.map((c, i) =>
+    Math.max(largeurMinimale(c, libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens)), largeursCles[i]) + badge(i),
+  );
   const largeursModule = repartirLargeurs(
-    champs.map((c, i) => largeurColonne(c) + badge(i)),
-    champs.map((c, i) => largeurMinimale(c, libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens)) + badge(i)),
+    champs.map((c, i) => Math.max(largeurColonne(c) + badge(i), minimales[i])),
+    minimales,
     largeurCase + largeurActions,
     largeurCadre,
   );
