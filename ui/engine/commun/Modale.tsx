@@ -20,8 +20,12 @@ function useActionsEmpilees(rangee: React.RefObject<HTMLDivElement | null>): voi
     if (!el) return;
     const mesurer = () => {
       el.classList.remove("empilees");
-      const deborde = el.scrollWidth > el.clientWidth + 1;
-      el.classList.toggle("empilees", deborde);
+      // Buttons pushed to the right spill out on the left, where no scroll width shows them: add
+      // up their own widths instead.
+      const boutons = [...el.children] as HTMLElement[];
+      const ecart = parseFloat(getComputedStyle(el).columnGap) || 0;
+      const besoin = boutons.reduce((s, b) => s + b.offsetWidth, 0) + ecart * Math.max(0, boutons.length - 1);
+      el.classList.toggle("empilees", besoin > el.clientWidth + 1);
     };
     mesurer();
     if (typeof ResizeObserver === "undefined") return;

@@ -12,6 +12,10 @@ const MARGE_LIGNES = 12;
 /** The list shows at most the first six columns of a module. */
 export const COLONNES_MAX = 6;
 const LARGEUR_BADGE_EXEMPLE = 72;
+/** Frame width in px under which the "EXEMPLE" badge goes above the code. */
+const CADRE_ETROIT = 480;
+/** Narrowest column of a long text, which wraps on two lines. */
+const LARGEUR_TEXTE_MINIMALE = 100;
 /** Left and right padding of a cell, as in the style sheet. */
 const PADDING_CELLULE = 8;
 
@@ -55,7 +59,7 @@ function largeurBadgeExemple(p: Polices): number {
 }
 function largeurCleCellule(genre: GenreColonne, texte: string, p: Polices): number {
   if (genre === "statut") return largeurTexte(texte, { poids: 700, taille: 0.78 * p.taille, famille: p.famille }) + 20 + 2;
-  return largeurTexte(texte, { poids: genre === "code" ? 600 : 400, taille: 0.9 * p.taille, famille: p.famille });
+  return largeurTexte(texte, { poids: 400, taille: 0.9 * p.taille, famille: p.famille });
 }
 
 interface Proprietes {
@@ -271,14 +275,21 @@ export function TableEnregistrements(p: Proprietes) {
       el.removeEventListener("scroll", signalerDefilement);
     };
   }, []);
-  const badge = (i: number) => (i === 0 && avecExemples ? Math.max(LARGEUR_BADGE_EXEMPLE, largeurBadgeExemple(polices)) : 0);
+  // In a narrow frame the "EXEMPLE" badge sits above the code instead of before it, so that the
+  // first column shows whole next to the pinned actions.
+  const badgeAuDessus = largeurCadre !== null && largeurCadre < CADRE_ETROIT;
+  const largeurBadge = avecExemples ? Math.max(LARGEUR_BADGE_EXEMPLE, largeurBadgeExemple(polices)) : 0;
+  const badge = (i: number) => (i === 0 && !badgeAuDessus ? largeurBadge : 0);
   const largeurCase = 40;
   // The pinned actions keep room for their buttons: "Ouvrir" and the pencil, with their margins.
   const largeurOuvrir = largeurTexte("Ouvrir", { poids: 600, taille: 0.9 * polices.taille, famille: polices.famille }) + 2 * 10 + 2 + 4;
   const largeurActions = Math.max(p.peutEcrire ? 136 : 96, Math.ceil(largeurOuvrir + (p.peutEcrire ? 34 + 4 : 0) + 2 * PADDING_CELLULE + 4));
-  const minimales = champs.map((c, i) =>
-    Math.max(largeurMinimale(c, libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens)), largeursCles[i]) + badge(i),
-  );
+  // A long text wraps on two lines, so its column may be narrower than one line of it.
+  const minimales = champs.map((c, i) => {
+    const entete = libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens);
+    const minimum = genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, largeurEnteteDeuxLignes(entete)) : largeurMinimale(c, entete);
+    return Math.max(minimum, largeursCles[i], i === 0 && badgeAuDessus ? largeurBadge - 6 + 2 * PADDING_CELLULE : 0) + badge(i);
+  });
   const largeursModule = repartirLargeurs(
     champs.map((c, i) => Math.max(largeurColonne(c) + badge(i), minimales[i])),
     minimales,
@@ -293,7 +304,7 @@ export function TableEnregistrements(p: Proprietes) {
 
   return (
     <div className="table-cadre" ref={cadre}>
-      <table className="table-enregistrements" style={{ "--largeur-table": `${largeurTotale}px` } as CSSProperties}>
+      <table className="table-enregistrements" data-badge-au-dessus={badgeAuDessus || undefined} style={{ "--largeur-table": `${largeurTotale}px` } as CSSProperties}>
         <colgroup>
           {largeurs.map((l, i) => (
             <col key={i} style={{ width: l }} />

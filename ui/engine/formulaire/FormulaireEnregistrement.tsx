@@ -82,10 +82,12 @@ function Saisie({ champ, valeur, placeholder, id, erreur, devise, onChange }: {
  */
 export function largeurMinimaleChamp(champ: FieldDefinition): string | undefined {
   if (champ.type === "select" || champ.type === "statut") {
+    // Letters are on average narrower than the digit that measures "ch".
     const n = Math.max("Sélectionner...".length, ...(champ.options ?? []).map((o) => o.length));
-    return `calc(${n}ch + 48px)`;
+    return `calc(${Math.ceil(n * 0.9)}ch + 48px)`;
   }
-  if (champ.type === "montant" || champ.type === "calcule") return "calc(14ch + 28px)";
+  if (champ.type === "montant") return "calc(10ch + 28px)";
+  if (champ.type === "calcule") return "calc(14ch + 28px)";
   if (champ.type === "entier" || champ.type === "decimal") return "calc(7ch + 28px)";
   if (champ.court || estCleTelephone(champ.cle)) return "calc(14ch + 28px)";
   return undefined;
