@@ -31,9 +31,10 @@ function genresChamps(m: ModuleDefinition): Record<string, Genre> {
 
 /**
  * Runs in the page: every problem of the screen shown, as readable lines. `colonnes` gives the kind
- * of each list column, `champs` the kind of each form field.
+ * of each list column, `champs` the kind of each form field; `tableEntiere` asks for a list that
+ * fits its frame without scrolling.
  */
-function analyserEcran({ colonnes, champs }: { colonnes: string[]; champs: Record<string, string> }): string[] {
+function analyserEcran({ colonnes, champs, tableEntiere }: { colonnes: string[]; champs: Record<string, string>; tableEntiere: boolean }): string[] {
   const problemes: string[] = [];
   const nom = (el: Element) => `${el.tagName.toLowerCase()}${el.id ? "#" + el.id : ""}.${[...el.classList].join(".")} «${(el.textContent ?? "").trim().slice(0, 40)}»`;
   const CLE = /\d{2}\/\d{2}\/\d{4}|\d[\d\s\u00a0\u202f]*(FCFA|F CFA|FC|€)|\+\d{3}|^[A-Z]{2,}-[A-Z0-9-]+/;
@@ -147,6 +148,8 @@ function analyserEcran({ colonnes, champs }: { colonnes: string[]; champs: Recor
 
   // 3. No cell under the pinned actions column, the table scrolled fully to its right end.
   const cadre = document.querySelector<HTMLElement>(".table-cadre");
+  // On a desktop the six columns and the actions fit in the frame.
+  if (cadre && tableEntiere && cadre.scrollWidth > cadre.clientWidth + 1) problemes.push(`la liste défile (${cadre.scrollWidth} > ${cadre.clientWidth} px)`);
   if (cadre) {
     const avant = cadre.scrollLeft;
     cadre.scrollLeft = cadre.scrollWidth;
@@ -223,7 +226,7 @@ describe("presentation of the module screens", () => {
         await page.setViewportSize(FORMATS[format]);
         await page.waitForFunction((d) => document.documentElement.dataset.disposition === d, format);
         for (const m of CATALOGUE) {
-          const arguments_ = { colonnes: genresColonnes(m), champs: genresChamps(m) };
+          const arguments_ = { colonnes: genresColonnes(m), champs: genresChamps(m), tableEntiere: format === "bureau" };
           const noter = (vue: string, liste: string[]) => problemes.push(...liste.map((p) => `${largeur} px ${m.id} ${vue} : ${p}`));
           await allerAuModule(page, m);
           const e = espace(page, m.id);
