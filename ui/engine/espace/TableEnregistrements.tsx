@@ -280,14 +280,13 @@ export function TableEnregistrements(p: Proprietes) {
   // The pinned actions keep room for their buttons: "Ouvrir" and the pencil, with their margins.
   const largeurOuvrir = largeurTexte("Ouvrir", { poids: 600, taille: 0.9 * polices.taille, famille: polices.famille }) + 2 * 10 + 2 + 4;
   const largeurActions = Math.max(p.peutEcrire ? 136 : 96, Math.ceil(largeurOuvrir + (p.peutEcrire ? 34 + 4 : 0) + 2 * PADDING_CELLULE + 4));
-  // A long text wraps on two lines, and its header on its words, so its column may be narrower
-  // than one line of either. The "EXEMPLE" badge sits before the code, or above it when the frame
+  // A long text wraps on two lines (its header too), so its column may be narrower than one line
+  // of either. The "EXEMPLE" badge sits before the code, or above it when the frame
   // would otherwise scroll (or is narrow), so that the first column shows whole.
   const minimalesAvec = (auDessus: boolean) =>
     champs.map((c, i) => {
       const entete = libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens);
-      const motLePlusLong = Math.max(...entete.split(/\s+/).map((m) => m.length));
-      const minimum = genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, motLePlusLong * 8 + 2 * PADDING_CELLULE + 2) : largeurMinimale(c, entete);
+      const minimum = genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, largeurEnteteDeuxLignes(entete)) : largeurMinimale(c, entete);
       if (i !== 0) return Math.max(minimum, largeursCles[i]);
       return auDessus ? Math.max(minimum, largeursCles[i], largeurBadge - 6 + 2 * PADDING_CELLULE) : Math.max(minimum, largeursCles[i]) + largeurBadge;
     });
