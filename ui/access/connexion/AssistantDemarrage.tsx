@@ -21,6 +21,8 @@ export interface ProprietesAssistant {
 export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
   const [champs, setChamps] = useState<ChampsAssistant>(() => chargerBrouillon());
   const [erreur, setErreur] = useState("");
+  // A message about the fields is checked again on every change: it goes as soon as they are correct.
+  const [erreurDeSaisie, setErreurDeSaisie] = useState(false);
   const [occupe, setOccupe] = useState(false);
   const id = useId();
   const premierChamp = useRef<HTMLInputElement>(null);
@@ -28,6 +30,13 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
   useEffect(() => {
     premierChamp.current?.focus();
   }, [champs.etape]);
+
+  useEffect(() => {
+    if (!erreurDeSaisie) return;
+    const faute = erreurAssistant(champs);
+    setErreur(faute ?? "");
+    if (!faute) setErreurDeSaisie(false);
+  }, [champs, erreurDeSaisie]);
 
   function changer(modif: Partial<ChampsAssistant>) {
     setChamps((c) => {
@@ -43,9 +52,11 @@ export function AssistantDemarrage({ onTerminer }: ProprietesAssistant) {
     const faute = erreurAssistant(champs);
     if (faute) {
       setErreur(faute);
+      setErreurDeSaisie(true);
       return;
     }
     setErreur("");
+    setErreurDeSaisie(false);
     setOccupe(true);
     try {
       await onTerminer(champs.identifiant.trim(), champs.pin, structureAssistant(champs));

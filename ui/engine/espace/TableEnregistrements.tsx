@@ -13,8 +13,55 @@ const MARGE_LIGNES = 12;
 /** The list shows at most the first six columns of a module. */
 export const COLONNES_MAX = 6;
 const LARGEUR_BADGE_EXEMPLE = 72;
+/** Frame width in px under which the "EXEMPLE" badge goes above the code. */
+const CADRE_ETROIT = 480;
+/** Narrowest column of a long text, which wraps on two lines. */
+const LARGEUR_TEXTE_MINIMALE = 100;
 /** Left and right padding of a cell, as in the style sheet. */
 const PADDING_CELLULE = 8;
+
+/**
+ * What a column shows: key facts (the code in the first column, dates, amounts and numbers, phone
+ * numbers, statuses) are never cut, their column is as wide as their longest value; other texts
+ * wrap on two lines at most, their full value in the cell's tooltip.
+ */
+export type GenreColonne = "code" | "date" | "montant" | "telephone" | "statut" | "texte";
+
+export function genreColonne(champ: FieldDefinition | undefined, premiere: boolean): GenreColonne {
+  if (premiere) return "code";
+  if (!champ) return "texte";
+  if (champ.type === "date") return "date";
+  if (champ.type === "statut") return "statut";
+  if (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal" || champ.type === "calcule") return "montant";
+  if (/telephone|portable|mobile|(^|_)tel(_|$)/.test(champ.cle)) return "telephone";
+  return "texte";
+}
+
+/** Fonts of the table, from the root font size (rem) and family. */
+interface Polices {
+  taille: number;
+  famille: string;
+}
+
+let contexteMesure: OffscreenCanvasRenderingContext2D | null | undefined;
+/** Width in px of `texte` drawn in `police` (a CSS font); an estimate where the page cannot measure. */
+export function largeurTexte(texte: string, police: { poids: number; taille: number; famille: string; espacement?: number }): number {
+  if (contexteMesure === undefined) contexteMesure = typeof OffscreenCanvas === "undefined" ? null : new OffscreenCanvas(1, 1).getContext("2d");
+  const espacement = (police.espacement ?? 0) * texte.length;
+  if (!contexteMesure) return texte.length * police.taille * (police.poids >= 600 ? 0.66 : 0.6) + espacement;
+  contexteMesure.font = `${police.poids} ${police.taille}px ${police.famille}`;
+  return Math.ceil(contexteMesure.measureText(texte).width) + espacement;
+}
+
+/** Widths in px of the "EXEMPLE" badge, of a status badge of `texte` and of a cell's `texte`, as the style sheet draws them. */
+function largeurBadgeExemple(p: Polices): number {
+  const taille = 0.66 * p.taille;
+  return largeurTexte("EXEMPLE", { poids: 800, taille, famille: p.famille, espacement: 0.04 * taille }) + 12 + 2 + 6;
+}
+function largeurCleCellule(genre: GenreColonne, texte: string, p: Polices): number {
+  if (genre === "statut") return largeurTexte(texte, { poids: 700, taille: 0.78 * p.taille, famille: p.famille }) + 20 + 2;
+  return largeurTexte(texte, { poids: 400, taille: 0.9 * p.taille, famille: p.famille });
+}
 
 interface Proprietes {
   module: ModuleDefinition;
@@ -139,17 +186,19 @@ const Ligne = memo(function Ligne({ module, colonnes, champs, devise, e, coche, 
         const valeur = e[cle];
         const texte = texteCellule(champ, valeur, devise);
         const montant = champ !== undefined && (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal");
+        const genre = genreColonne(champ, i === 0);
         const classes = [montant ? "nombre" : "", alignement?.estCible(id, cle) ? CLASSE_CELLULE_CIBLE : ""].filter(Boolean).join(" ");
         return (
           <td
             key={cle}
             className={classes || undefined}
             title={texte}
+            data-genre={genre}
             style={alignement?.styleCellule(id, cle)}
             onClick={alignement?.mode ? () => alignement.ciblerCellule(id, cle) : undefined}
           >
             {i === 0 && e.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
-            {champ?.type === "statut" ? texte ? <Badge statut={valeur} /> : null : texte}
+            {champ?.type === "statut" ? texte ? <Badge statut={valeur} /> : null : genre === "texte" ? <span className="cellule-texte">{texte}</span> : texte}
           </td>
         );
       })}
@@ -198,10 +247,43 @@ export function TableEnregistrements(p: Proprietes) {
   const avecExemples = useMemo(() => affiches.some((e) => e.est_exemple === true), [affiches]);
   const cadre = useRef<HTMLDivElement>(null);
   const [largeurCadre, setLargeurCadre] = useState<number | null>(null);
+  const [polices, setPolices] = useState<Polices>({ taille: 14, famille: "sans-serif" });
+  const genres = useMemo(() => champs.map((c, i) => genreColonne(c, i === 0)), [champs]);
+  // Key-fact columns are at least as wide as their longest value among the shown records.
+  const largeursCles = useMemo(
+    () =>
+      genres.map((g, i) => {
+        if (g === "texte") return 0;
+        const vus = new Set<string>();
+        let max = 0;
+        for (const e of affiches) {
+          const t = texteCellule(champs[i], e[colonnes[i]], p.devise);
+          if (vus.has(t)) continue;
+          vus.add(t);
+          max = Math.max(max, largeurCleCellule(g, t, polices));
+        }
+        return max === 0 ? 0 : max + 2 * PADDING_CELLULE + 4;
+      }),
+    [genres, affiches, champs, colonnes, p.devise, polices],
+  );
   useLayoutEffect(() => {
     const el = cadre.current;
     if (!el) return;
-    const mesurer = () => setLargeurCadre(el.clientWidth > 0 ? el.clientWidth : null);
+    const mesurer = () => {
+      setLargeurCadre(el.clientWidth > 0 ? el.clientWidth : null);
+      const racine = getComputedStyle(document.documentElement);
+      const taille = parseFloat(racine.fontSize) || 14;
+      setPolices((p) => (p.taille === taille && p.famille === racine.fontFamily ? p : { taille, famille: racine.fontFamily }));
+      signalerDefilement();
+    };
+    // The frame tells whether columns are hidden to its left or under the pinned actions on its
+    // right, for the style sheet's edge shadows.
+    const signalerDefilement = () => {
+      const reste = el.scrollWidth - el.clientWidth - el.scrollLeft;
+      el.toggleAttribute("data-avant", el.scrollLeft > 1);
+      el.toggleAttribute("data-apres", reste > 1);
+    };
+    el.addEventListener("scroll", signalerDefilement, { passive: true });
     mesurer();
     if (typeof ResizeObserver === "undefined") {
       window.addEventListener("resize", mesurer);
@@ -209,14 +291,37 @@ export function TableEnregistrements(p: Proprietes) {
     }
     const observateur = new ResizeObserver(mesurer);
     observateur.observe(el);
-    return () => observateur.disconnect();
+    if (el.firstElementChild) observateur.observe(el.firstElementChild);
+    return () => {
+      observateur.disconnect();
+      el.removeEventListener("scroll", signalerDefilement);
+    };
   }, []);
-  const badge = (i: number) => (i === 0 && avecExemples ? LARGEUR_BADGE_EXEMPLE : 0);
+  const largeurBadge = avecExemples ? Math.max(LARGEUR_BADGE_EXEMPLE, largeurBadgeExemple(polices)) : 0;
   const largeurCase = 40;
-  const largeurActions = p.peutEcrire ? 136 : 96;
+  // The pinned actions keep room for their buttons: "Ouvrir" and the pencil, with their margins.
+  const largeurOuvrir = largeurTexte("Ouvrir", { poids: 600, taille: 0.9 * polices.taille, famille: polices.famille }) + 2 * 10 + 2 + 4;
+  const largeurActions = Math.max(p.peutEcrire ? 136 : 96, Math.ceil(largeurOuvrir + (p.peutEcrire ? 34 + 4 : 0) + 2 * PADDING_CELLULE + 4));
+  // A long text wraps on two lines (its header too), so its column may be narrower than one line
+  // of either. The "EXEMPLE" badge sits before the code, or above it when the frame
+  // would otherwise scroll (or is narrow), so that the first column shows whole.
+  const minimalesAvec = (auDessus: boolean) =>
+    champs.map((c, i) => {
+      const entete = libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens);
+      const minimum = genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, largeurEnteteDeuxLignes(entete)) : largeurMinimale(c, entete);
+      if (i !== 0) return Math.max(minimum, largeursCles[i]);
+      return auDessus ? Math.max(minimum, largeursCles[i], largeurBadge - 6 + 2 * PADDING_CELLULE) : Math.max(minimum, largeursCles[i]) + largeurBadge;
+    });
+  const enLigne = minimalesAvec(false);
+  const badgeAuDessus =
+    largeurBadge > 0 &&
+    largeurCadre !== null &&
+    (largeurCadre < CADRE_ETROIT || enLigne.reduce((s, l) => s + l, 0) > largeurCadre - largeurCase - largeurActions);
+  const minimales = badgeAuDessus ? minimalesAvec(true) : enLigne;
+  const badge = (i: number) => (i === 0 && !badgeAuDessus ? largeurBadge : 0);
   const largeursModule = repartirLargeurs(
-    champs.map((c, i) => largeurColonne(c) + badge(i)),
-    champs.map((c, i) => largeurMinimale(c, libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens)) + badge(i)),
+    champs.map((c, i) => Math.max(largeurColonne(c) + badge(i), minimales[i])),
+    minimales,
     largeurCase + largeurActions,
     largeurCadre,
   );
@@ -228,7 +333,11 @@ export function TableEnregistrements(p: Proprietes) {
 
   return (
     <div className="table-cadre" ref={cadre}>
-      <table className={`table-enregistrements${p.alignement ? ` ${CLASSE_TABLE_ALIGNEE}` : ""}`} style={{ "--largeur-table": `${largeurTotale}px` } as CSSProperties}>
+      <table
+        className={`table-enregistrements${p.alignement ? ` ${CLASSE_TABLE_ALIGNEE}` : ""}`}
+        data-badge-au-dessus={badgeAuDessus || undefined}
+        style={{ "--largeur-table": `${largeurTotale}px` } as CSSProperties}
+      >
         <colgroup>
           {largeurs.map((l, i) => (
             <col key={i} style={{ width: l }} />

@@ -1,6 +1,6 @@
 // Day-first date entry: a masked text box, its checks, segment selection, and a calendar popover
 // with direct month and year choice.
-import { useEffect, useRef, useState, type CSSProperties } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { dateDuJour, maintenantMs } from "../commun/formats";
 import { labelCourt, type ColonneTelephone, type ProfilLargeur } from "./libelles";
 import {
@@ -43,6 +43,13 @@ export function ChampDate(p: ProprietesChampDate) {
   const [ouvert, setOuvert] = useState(false);
   const [vueMois, setVueMois] = useState({ annee: 2026, mois: 1 });
   const racine = useRef<HTMLDivElement>(null);
+  // The popover opens under the field's left edge, or under its right edge when it would leave the window.
+  useLayoutEffect(() => {
+    const pop = racine.current?.querySelector<HTMLElement>(".calendrier");
+    if (!pop || getComputedStyle(pop).position !== "absolute") return;
+    pop.classList.remove("a-droite");
+    if (pop.getBoundingClientRect().right > document.documentElement.clientWidth - 8) pop.classList.add("a-droite");
+  });
   const boite = useRef<HTMLInputElement>(null);
   const systeme = useRef<HTMLInputElement>(null);
   const derniereTape = useRef(0);

@@ -78,9 +78,27 @@ function Saisie({ champ, valeur, placeholder, id, erreur, devise, onChange }: {
   }
 }
 
+/**
+ * Narrowest box that still shows a field's whole value (a list: its longest option), as a CSS
+ * length; none for free texts, which scroll inside their box.
+ */
+export function largeurMinimaleChamp(champ: FieldDefinition): string | undefined {
+  if (champ.type === "select" || champ.type === "statut") {
+    // Letters are on average narrower than the digit that measures "ch".
+    const n = Math.max("Sélectionner...".length, ...(champ.options ?? []).map((o) => o.length));
+    return `calc(${Math.ceil(n * 0.9)}ch + 48px)`;
+  }
+  if (champ.type === "montant") return "calc(10ch + 28px)";
+  if (champ.type === "calcule") return "calc(14ch + 28px)";
+  if (champ.type === "entier" || champ.type === "decimal") return "calc(7ch + 28px)";
+  if (champ.court || estCleTelephone(champ.cle)) return "calc(14ch + 28px)";
+  return undefined;
+}
+
 function Champ({ p, valeur, erreur, devise, onChange }: { p: ChampPresente; valeur: unknown; erreur?: string; devise: string; onChange: (v: unknown) => void }) {
   const { champ, presentation: pr, disposition: d, colonne } = p;
-  const style = { "--pct": d.pourcentage } as CSSProperties;
+  const minimum = largeurMinimaleChamp(champ);
+  const style = { "--pct": d.pourcentage, ...(minimum ? { "--min-champ": minimum } : {}) } as CSSProperties;
   const id = `champ-${champ.cle}`;
   if (champ.type === "date") {
     return (
