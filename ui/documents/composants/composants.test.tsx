@@ -103,7 +103,7 @@ describe("alignment tools", () => {
   it("targets the first shown cell, stores a cell choice that follows its record after re-sorting, and counts it", () => {
     render(<Trieuse />);
     expect(cellule("r-b", "date_injection").style.textAlign).toBe("center");
-    expect(cellule("r-b", "code_vaccin").style.padding).toBe("10px 12px");
+    expect(cellule("r-b", "code_vaccin").style.padding).toBe("");
     fireEvent.click(screen.getByRole("button", { name: "Alignement" }));
     expect(barre().textContent).toContain("Ligne 1 · Code dose");
     expect(cellule("r-a", "code_vaccin").className).toBe(CLASSE_CELLULE_CIBLE);
@@ -154,7 +154,7 @@ describe("alignment tools", () => {
     expect(cellule("x", "code_vaccin").style.padding).toBe("14px 16px");
     fireEvent.click(within(barre()).getByRole("button", { name: "Réinitialiser" }));
     expect(screen.getByRole("button", { name: "Alignement" })).toBeTruthy();
-    expect(cellule("x", "code_vaccin").style.padding).toBe("10px 12px");
+    expect(cellule("x", "code_vaccin").style.padding).toBe("");
     // switching off then on again
     act(() => fireEvent.click(screen.getByRole("button", { name: "Alignement" })));
     expect(screen.queryByRole("toolbar")).toBeNull();

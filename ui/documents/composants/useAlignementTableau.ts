@@ -76,9 +76,9 @@ export function useAlignementTableau(module: ModuleDefinition, affiches: readonl
     [module.id],
   );
 
-  const styleEntete = useCallback((cle: string) => styleCssCellule(resoudreStyle(disposition, ID_ENTETE, cle, types.get(cle))), [disposition, types]);
+  const styleEntete = useCallback((cle: string) => styleEcran(resoudreStyle(disposition, ID_ENTETE, cle, types.get(cle))), [disposition, types]);
   const styleCellule = useCallback(
-    (id: string, cle: string) => styleCssCellule(resoudreStyle(disposition, id, cle, types.get(cle))),
+    (id: string, cle: string) => styleEcran(resoudreStyle(disposition, id, cle, types.get(cle))),
     [disposition, types],
   );
   const estCible = useCallback(
@@ -110,4 +110,14 @@ export function useAlignementTableau(module: ModuleDefinition, affiches: readonl
     estCible,
     barre,
   };
+}
+
+/**
+ * On screen the normal density is the list table's own padding (its column widths are measured
+ * with it); only a density chosen with the tools sets the padding of a cell.
+ */
+function styleEcran(style: ReturnType<typeof resoudreStyle>): CSSProperties {
+  const css: CSSProperties = styleCssCellule(style);
+  if (style.pad === "normal") delete css.padding;
+  return css;
 }

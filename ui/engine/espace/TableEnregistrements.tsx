@@ -106,6 +106,13 @@ function largeurColonne(champ: FieldDefinition | undefined): number {
   return Math.max(largeur, Math.min(280, Math.round((champ.libelle.length + 6) * 8 + 28)));
 }
 
+/** Side padding in px of an inline cell style ("V H" or one value), the table's own when none. */
+function paddingHorizontal(style: CSSProperties | undefined): number {
+  const texte = typeof style?.padding === "string" ? style.padding.trim().split(/\s+/) : [];
+  const valeur = parseFloat(texte.length >= 2 ? texte[1] : (texte[0] ?? ""));
+  return Number.isFinite(valeur) ? valeur : PADDING_CELLULE;
+}
+
 /** Width in px of a header label of `texte` wrapped on its words to two lines at most (bold, about 8 px a character). */
 export function largeurEnteteDeuxLignes(texte: string): number {
   const mots = texte.split(/\s+/).filter(Boolean);
@@ -266,6 +273,19 @@ export function TableEnregistrements(p: Proprietes) {
       }),
     [genres, affiches, champs, colonnes, p.devise, polices],
   );
+  // Cells and headers laid out by the alignment tools may carry more side padding than the
+  // table's own: their columns widen by the difference so that nothing they hold gets cut.
+  const surplusPadding = useMemo(
+    () =>
+      colonnes.map((cle) => {
+        const a = p.alignement;
+        if (!a) return 0;
+        let max = paddingHorizontal(a.styleEntete(cle));
+        for (const e of affiches) max = Math.max(max, paddingHorizontal(a.styleCellule(String(e.id), cle)));
+        return 2 * Math.max(0, max - PADDING_CELLULE);
+      }),
+    [colonnes, affiches, p.alignement],
+  );
   useLayoutEffect(() => {
     const el = cadre.current;
     if (!el) return;
@@ -308,9 +328,11 @@ export function TableEnregistrements(p: Proprietes) {
   const minimalesAvec = (auDessus: boolean) =>
     champs.map((c, i) => {
       const entete = libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens);
-      const minimum = genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, largeurEnteteDeuxLignes(entete)) : largeurMinimale(c, entete);
-      if (i !== 0) return Math.max(minimum, largeursCles[i]);
-      return auDessus ? Math.max(minimum, largeursCles[i], largeurBadge - 6 + 2 * PADDING_CELLULE) : Math.max(minimum, largeursCles[i]) + largeurBadge;
+      const surplus = surplusPadding[i] ?? 0;
+      const minimum = (genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, largeurEnteteDeuxLignes(entete)) : largeurMinimale(c, entete)) + surplus;
+      const cles = largeursCles[i] > 0 ? largeursCles[i] + surplus : 0;
+      if (i !== 0) return Math.max(minimum, cles);
+      return auDessus ? Math.max(minimum, cles, largeurBadge - 6 + 2 * PADDING_CELLULE + surplus) : Math.max(minimum, cles) + largeurBadge;
     });
   const enLigne = minimalesAvec(false);
   const badgeAuDessus =
@@ -320,7 +342,7 @@ export function TableEnregistrements(p: Proprietes) {
   const minimales = badgeAuDessus ? minimalesAvec(true) : enLigne;
   const badge = (i: number) => (i === 0 && !badgeAuDessus ? largeurBadge : 0);
   const largeursModule = repartirLargeurs(
-    champs.map((c, i) => Math.max(largeurColonne(c) + badge(i), minimales[i])),
+    champs.map((c, i) => Math.max(largeurColonne(c) + badge(i) + (surplusPadding[i] ?? 0), minimales[i])),
     minimales,
     largeurCase + largeurActions,
     largeurCadre,
