@@ -3,103 +3,54 @@
 // same cells rendered as a plain table in the same run (goal: at most 1.2 times the plain table).
 // Usage: node bench/documents-pdf.mjs [--lignes=500] [--repetitions=9]
 // Builds bench/documents-page.ts with Vite, serves it on 127.0.0.1, runs it, prints the timings (ms).
-import { createServer } from "node:http";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { basename, join } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { args, avecPageBench } from "./navigateur.mjs";
 
-const ici = fileURLToPath(new URL(".", import.meta.url));
-const modulesUi = join(ici, "..", "ui", "node_modules");
-const { build } = await import(pathToFileURL(join(modulesUi, "vite", "dist", "node", "index.js")).href);
-const { chromium } = await import(pathToFileURL(join(modulesUi, "playwright-core", "index.mjs")).href);
-
-const args = Object.fromEntries(
-  process.argv.slice(2).map((a) => a.replace(/^--/, "").split("=")).map(([k, v]) => [k, v ?? "1"]),
-);
 const options = { lignes: Number(args.lignes ?? 500), repetitions: Number(args.repetitions ?? 9) };
 
-const sortie = mkdtempSync(join(tmpdir(), "bench-documents-"));
-const profil = mkdtempSync(join(tmpdir(), "bench-documents-profil-"));
 function mediane(valeurs) {
   const t = [...valeurs].sort((a, b) => a - b);
   return t[Math.floor(t.length / 2)];
 }
 
-let serveur;
-let contexte;
-try {
-  await build({
-    configFile: false,
-    root: ici,
-    logLevel: "warn",
-    build: {
-      outDir: sortie,
-      emptyOutDir: true,
-      minify: true,
-      chunkSizeWarningLimit: 4096,
-      lib: { entry: join(ici, "documents-page.ts"), formats: ["es"], fileName: () => "documents-page.js" },
-    },
-  });
-  const page_html = '<!doctype html><meta charset="utf-8"><title>bench</title><script type="module" src="/documents-page.js"></script>';
-  serveur = createServer((req, res) => {
-    // the page script and its lazily loaded chunks, by file name only
-    const nom = basename(new URL(req.url ?? "/", "http://x").pathname);
-    const fichier = join(sortie, nom);
-    if (/\.m?js$/.test(nom) && existsSync(fichier)) {
-      res.writeHead(200, { "content-type": "text/javascript" }).end(readFileSync(fichier));
-    } else {
-      res.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end(page_html);
+await avecPageBench(
+  {
+    entree: "documents-page.ts",
+    globale: "benchDocuments",
+    genre: "object",
+    prefixe: "bench-documents-",
+    options: { chunkSizeWarningLimit: 4096 },
+    erreursDePage: true,
+  },
+  async ({ page, contexte, version }) => {
+    // CPU time of the page's main thread, which runs the whole PDF rendering: on a loaded machine it
+    // moves far less than the elapsed time.
+    const cdp = await contexte.newCDPSession(page);
+    await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
+    const tempsFil = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "ThreadTime").value * 1000;
+    const mesurer = async (nom) => {
+      const avant = await tempsFil();
+      const ecoule = await page.evaluate((n) => globalThis.benchDocuments[n](), nom);
+      return { ecoule, cpu: (await tempsFil()) - avant };
+    };
+    const cpuAvant = await tempsFil();
+    const prep = await page.evaluate((o) => globalThis.benchDocuments.preparer(o), { lignes: options.lignes });
+    const document = [];
+    const tableau = [];
+    const tableauGras = [];
+    for (let i = 0; i < options.repetitions; i++) {
+      document.push(await mesurer("document"));
+      tableau.push(await mesurer("tableau"));
+      tableauGras.push(await mesurer("tableauGras"));
     }
-  });
-  await new Promise((ok) => serveur.listen(0, "127.0.0.1", ok));
-  const adresse = `http://127.0.0.1:${serveur.address().port}/`;
-
-  contexte = await chromium.launchPersistentContext(profil, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
-  const page = contexte.pages()[0] ?? (await contexte.newPage());
-  // Only the loopback server may be reached.
-  await page.route("**/*", (route) => (route.request().url().startsWith(adresse) ? route.continue() : route.abort()));
-  page.on("pageerror", (e) => console.error("erreur de page :", e.message));
-  await page.goto(adresse);
-  await page.waitForFunction(() => typeof globalThis.benchDocuments === "object");
-  const version = contexte.browser()?.version() ?? "chromium";
-  // CPU time of the page's main thread, which runs the whole PDF rendering: on a loaded machine it
-  // moves far less than the elapsed time.
-  const cdp = await contexte.newCDPSession(page);
-  await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
-  const tempsFil = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "ThreadTime").value * 1000;
-  const mesurer = async (nom) => {
-    const avant = await tempsFil();
-    const ecoule = await page.evaluate((n) => globalThis.benchDocuments[n](), nom);
-    return { ecoule, cpu: (await tempsFil()) - avant };
-  };
-  const cpuAvant = await tempsFil();
-  const prep = await page.evaluate((o) => globalThis.benchDocuments.preparer(o), { lignes: options.lignes });
-  const document = [];
-  const tableau = [];
-  const tableauGras = [];
-  for (let i = 0; i < options.repetitions; i++) {
-    document.push(await mesurer("document"));
-    tableau.push(await mesurer("tableau"));
-    tableauGras.push(await mesurer("tableauGras"));
-  }
-  const md = (l, k) => mediane(l.map((x) => x[k]));
-  const mn = (l, k) => Math.min(...l.map((x) => x[k]));
-  console.log(`Documents — ${version}, ${options.lignes} lignes, ${options.repetitions} répétitions alternées (ms)`);
-  console.log(`  chargement paresseux du moteur PDF et de ses polices (1re demande) : ${prep.chargement.toFixed(1)} écoulés`);
-  console.log(`  préparation complète, 1er rendu de chacun compris : ${((await tempsFil()) - cpuAvant).toFixed(0)} CPU`);
-  for (const [nom, l, p] of [["état, description complète", document, prep.pagesDocument], ["mêmes cellules, tableau simple", tableau, prep.pagesTableau], ["tableau simple, en-têtes en gras", tableauGras, prep.pagesTableau]]) {
-    console.log(`  ${nom} (${p} pages) : CPU médiane ${md(l, "cpu").toFixed(1)}, meilleur ${mn(l, "cpu").toFixed(1)} ; écoulé médiane ${md(l, "ecoule").toFixed(1)}`);
-  }
-  console.log(`  rapport document / tableau simple à en-têtes gras : CPU ${(md(document, "cpu") / md(tableauGras, "cpu")).toFixed(2)} (médianes)`);
-  console.log(`  rapport document / tableau simple : CPU ${(md(document, "cpu") / md(tableau, "cpu")).toFixed(2)} (médianes), ${(mn(document, "cpu") / mn(tableau, "cpu")).toFixed(2)} (meilleurs) ; écoulé ${(md(document, "ecoule") / md(tableau, "ecoule")).toFixed(2)}`);
-} finally {
-  await contexte?.close();
-  serveur?.close();
-  rmSync(sortie, { recursive: true, force: true });
-  rmSync(profil, { recursive: true, force: true });
-}
+    const md = (l, k) => mediane(l.map((x) => x[k]));
+    const mn = (l, k) => Math.min(...l.map((x) => x[k]));
+    console.log(`Documents — ${version}, ${options.lignes} lignes, ${options.repetitions} répétitions alternées (ms)`);
+    console.log(`  chargement paresseux du moteur PDF et de ses polices (1re demande) : ${prep.chargement.toFixed(1)} écoulés`);
+    console.log(`  préparation complète, 1er rendu de chacun compris : ${((await tempsFil()) - cpuAvant).toFixed(0)} CPU`);
+    for (const [nom, l, p] of [["état, description complète", document, prep.pagesDocument], ["mêmes cellules, tableau simple", tableau, prep.pagesTableau], ["tableau simple, en-têtes en gras", tableauGras, prep.pagesTableau]]) {
+      console.log(`  ${nom} (${p} pages) : CPU médiane ${md(l, "cpu").toFixed(1)}, meilleur ${mn(l, "cpu").toFixed(1)} ; écoulé médiane ${md(l, "ecoule").toFixed(1)}`);
+    }
+    console.log(`  rapport document / tableau simple à en-têtes gras : CPU ${(md(document, "cpu") / md(tableauGras, "cpu")).toFixed(2)} (médianes)`);
+    console.log(`  rapport document / tableau simple : CPU ${(md(document, "cpu") / md(tableau, "cpu")).toFixed(2)} (médianes), ${(mn(document, "cpu") / mn(tableau, "cpu")).toFixed(2)} (meilleurs) ; écoulé ${(md(document, "ecoule") / md(tableau, "ecoule")).toFixed(2)}`);
+  },
+);
