@@ -1,32 +1,15 @@
 // Page side of the exchange cycle benchmark: runs in a real browser against its IndexedDB.
 import { CycleEchange } from "../ui/access/equipe/cycle-echange";
 import { CacheSnapshot, construireSnapshot, type InvokeHote } from "../ui/access/equipe/serveur";
-import { CATALOGUE, valeursParDefaut } from "../ui/engine/registres/catalogue";
+import { CATALOGUE } from "../ui/engine/registres/catalogue";
 import { ecrireCompte, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
 import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
 import { structureParDefaut } from "../ui/engine/registres/structure";
+import { ligneDeBanc, tablesDeBanc } from "./lignes-page";
 
 interface Options {
   lignes: number;
   tours: number;
-}
-
-function ligne(moduleIndex: number, n: number) {
-  const m = CATALOGUE[moduleIndex];
-  const maintenant = horodatageIso();
-  return {
-    ...valeursParDefaut(m),
-    quantite: (n % 7) + 1,
-    prix_unitaire: 500 * ((n % 5) + 1),
-    observations: `Note de suivi numéro ${n} : RAS, bébé en forme.`,
-    id: nouvelUuid(),
-    op_uuid: nouvelUuid(),
-    version_enregistrement: 1,
-    cree_le: maintenant,
-    modifie_le: maintenant,
-    est_formation: false,
-    est_exemple: false,
-  };
 }
 
 async function chrono<T>(f: () => Promise<T>): Promise<[number, T]> {
@@ -40,10 +23,7 @@ const ms = (v: number) => v.toFixed(1);
 async function lancer(o: Options) {
   await supprimerBase();
   const mesures: Record<string, string> = {};
-  const parModule = Math.floor(o.lignes / CATALOGUE.length);
-  const sauvegarde: Record<string, unknown> = {};
-  CATALOGUE.forEach((m, k) => (sauvegarde[m.table] = Array.from({ length: parModule }, (_, n) => ligne(k, n))));
-  await restaurerTables(sauvegarde, "bench");
+  await restaurerTables(tablesDeBanc(o.lignes), "bench");
   for (let i = 0; i < 4; i++) {
     await ecrireCompte({
       id: nouvelUuid(), identifiant: `collab${i}`, nom_affiche: `collab${i}`, nom_complet: `Collaborateur ${i}`, role: "operateur",
@@ -92,7 +72,7 @@ async function lancer(o: Options) {
   const table = CATALOGUE[0].table;
   for (let i = 0; i < o.tours; i++) {
     const id = nouvelUuid();
-    lot = [{ op_uuid: id, record: { ...ligne(0, i), id, op_uuid: id }, table, type: "upsert", utilisateur: "collab0" }];
+    lot = [{ op_uuid: id, record: { ...ligneDeBanc(0, i), id, op_uuid: id }, table, type: "upsert", utilisateur: "collab0" }];
     const [t] = await chrono(() => cycle.executer());
     total += t;
     pire = Math.max(pire, t);

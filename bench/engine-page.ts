@@ -1,5 +1,5 @@
 // Page side of the engine benchmark: runs in a real browser against its IndexedDB.
-import { CATALOGUE, valeursParDefaut } from "../ui/engine/registres/catalogue";
+import { CATALOGUE } from "../ui/engine/registres/catalogue";
 import {
   chargerExemples,
   compterTable,
@@ -9,32 +9,14 @@ import {
   supprimerBase,
   supprimerEnregistrements,
 } from "../ui/engine/donnees/db";
-import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
 import { derniersJournal, verifierJournal } from "../ui/engine/donnees/journal";
 import { genererSel, hacherSecret } from "../ui/engine/commun/secret";
+import { ligneDeBanc, tablesDeBanc } from "./lignes-page";
 
 interface Options {
   lignes: number;
   ecritures: number;
   amorcageParEcritures: boolean;
-}
-
-function ligne(moduleIndex: number, n: number) {
-  const m = CATALOGUE[moduleIndex];
-  const maintenant = horodatageIso();
-  return {
-    ...valeursParDefaut(m),
-    quantite: (n % 7) + 1,
-    prix_unitaire: 500 * ((n % 5) + 1),
-    observations: `Note de suivi numéro ${n} : RAS, bébé en forme.`,
-    id: nouvelUuid(),
-    op_uuid: nouvelUuid(),
-    version_enregistrement: 1,
-    cree_le: maintenant,
-    modifie_le: maintenant,
-    est_formation: false,
-    est_exemple: false,
-  };
 }
 
 async function chrono<T>(f: () => Promise<T>): Promise<[number, T]> {
@@ -50,12 +32,11 @@ async function lancer(o: Options) {
 
   if (o.amorcageParEcritures) {
     const [ms] = await chrono(async () => {
-      for (let i = 0; i < o.lignes; i++) await ecrireEnregistrement(CATALOGUE[i % 5].table, ligne(i % 5, i), "bench");
+      for (let i = 0; i < o.lignes; i++) await ecrireEnregistrement(CATALOGUE[i % 5].table, ligneDeBanc(i % 5, i), "bench");
     });
     mesures[`amorçage : ${o.lignes} écritures une à une (journalisées)`] = ms;
   } else {
-    const sauvegarde: Record<string, unknown> = {};
-    CATALOGUE.forEach((m, k) => (sauvegarde[m.table] = Array.from({ length: parModule }, (_, n) => ligne(k, n))));
+    const sauvegarde = tablesDeBanc(o.lignes);
     const [ms] = await chrono(() => restaurerTables(sauvegarde, "bench"));
     mesures[`amorçage : restauration de ${parModule * 5} lignes`] = ms;
   }
@@ -64,7 +45,7 @@ async function lancer(o: Options) {
   mesures[`chargement des exemples (${nEx} lignes)`] = tEx;
 
   const [tEcr] = await chrono(async () => {
-    for (let i = 0; i < o.ecritures; i++) await ecrireEnregistrement(CATALOGUE[i % 5].table, ligne(i % 5, i), "bench");
+    for (let i = 0; i < o.ecritures; i++) await ecrireEnregistrement(CATALOGUE[i % 5].table, ligneDeBanc(i % 5, i), "bench");
   });
   mesures[`${o.ecritures} écritures une à une`] = tEcr;
   mesures["moyenne par écriture (ms)"] = (tEcr / o.ecritures).toFixed(2);

@@ -1,12 +1,12 @@
 // Page side of the backup benchmark: runs in a real browser against its IndexedDB and Web Crypto.
 import { chiffrerSauvegarde, serialiserEnveloppe, ITERATIONS_SAUVEGARDE } from "../ui/access/sauvegarde/chiffrement";
 import { construireContenu, contenuBase64, creerSauvegarde, ouvrirSauvegarde, restaurerSauvegarde } from "../ui/access/sauvegarde/sauvegarde";
-import { CATALOGUE, valeursParDefaut } from "../ui/engine/registres/catalogue";
+import { CATALOGUE } from "../ui/engine/registres/catalogue";
 import { listerTable, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
-import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
 import { structureParDefaut, type Structure } from "../ui/engine/registres/structure";
 import { preparerImage } from "../ui/documents/parametres/image";
 import { tablesSansPratique } from "../ui/documents/formation/pratique";
+import { tablesDeBanc } from "./lignes-page";
 
 interface Options {
   lignes: number;
@@ -14,24 +14,6 @@ interface Options {
 }
 
 const PHRASE = "phrase de sauvegarde du banc";
-
-function ligne(moduleIndex: number, n: number) {
-  const m = CATALOGUE[moduleIndex];
-  const maintenant = horodatageIso();
-  return {
-    ...valeursParDefaut(m),
-    quantite: (n % 7) + 1,
-    prix_unitaire: 500 * ((n % 5) + 1),
-    observations: `Note de suivi numéro ${n} : RAS, bébé en forme.`,
-    id: nouvelUuid(),
-    op_uuid: nouvelUuid(),
-    version_enregistrement: 1,
-    cree_le: maintenant,
-    modifie_le: maintenant,
-    est_formation: n % 50 === 0,
-    est_exemple: false,
-  };
-}
 
 async function chrono<T>(f: () => Promise<T> | T): Promise<[number, T]> {
   const t = performance.now();
@@ -102,9 +84,7 @@ async function lancer(o: Options) {
   mesures[`dérivation PBKDF2-SHA-256 600 000 itérations (médiane de ${o.tours})`] = mediane(derivations);
 
   const parModule = Math.floor(o.lignes / CATALOGUE.length);
-  const amorce: Record<string, unknown> = {};
-  CATALOGUE.forEach((m, k) => (amorce[m.table] = Array.from({ length: parModule }, (_, n) => ligne(k, n))));
-  await restaurerTables(amorce, "bench");
+  await restaurerTables(tablesDeBanc(o.lignes, (n) => n % 50 === 0), "bench");
   const structure = { ...structureParDefaut(), nomOrganisme: "Famille du banc" };
 
   // Export, step by step, then as the dialogue runs it.
