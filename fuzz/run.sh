@@ -17,7 +17,7 @@ fi
 
 sources=(
   "$root/fuzz/request_fuzzer.cpp"
-  "$root"/lan_server/{text_util,http_request,http_response,wifi_state,session_record,state_file,sessions,records,exchange,mutation,router}.cpp
+  "$root"/lan_server/{text_util,http_request,http_response,wifi_state,session_record,state_file,sessions,records,exchange,mutation,router,compression}.cpp
   "$root"/common/{sanitize,platform/linux/folders,platform/linux/io}.cpp
 )
 binary="$out/request_fuzzer"
@@ -25,7 +25,7 @@ newest_source=$(ls -t "${sources[@]}" "$root"/lan_server/*.hpp "$root"/common/*.
 if [ ! -x "$binary" ] || [ "$newest_source" -nt "$binary" ]; then
   echo "fuzz: building $binary"
   "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root" "${sources[@]}" -o "$binary" -lpthread
+    -I"$root" "${sources[@]}" -o "$binary" -lpthread -lz
 fi
 
 # Work on a copy of the seeds so runs do not grow the committed corpus.
