@@ -29,13 +29,9 @@ export interface DocumentModel {
   paires?: boolean;
 }
 
-const MOTS_MONTANT_CALCULE = ["total", "reste", "valeur", "montant", "cout", "recette"];
+import { estChampMontant } from "../../engine/registres/catalogue";
 
-/** Money fields: `montant`, or a computed field whose key names an amount. */
-export function estChampMontant(champ: Pick<FieldDefinition, "cle" | "type">): boolean {
-  if (champ.type === "montant") return true;
-  return champ.type === "calcule" && MOTS_MONTANT_CALCULE.some((m) => champ.cle.toLowerCase().includes(m));
-}
+export { estChampMontant };
 
 function estVide(v: unknown): boolean {
   return v === undefined || v === null || (typeof v === "string" && v.trim() === "");

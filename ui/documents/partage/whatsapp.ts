@@ -1,6 +1,6 @@
 // Sharing through WhatsApp: the summary text of a record, WhatsApp's click-to-chat address, and the
 // opener of external addresses (the host on the owner's PC, a separate browser window elsewhere).
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
 import { formaterMontant } from "../../engine/commun/formats";
 import { hotePresent, invoke } from "../../engine/commun/hote";
 import type { Structure } from "../../engine/registres/structure";
@@ -15,14 +15,9 @@ export const ADRESSE_WHATSAPP = "https://wa.me/";
 export const MESSAGE_WHATSAPP_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 export const MESSAGE_FICHE_PARTAGEE = "WhatsApp ouvert avec le récapitulatif de la fiche.";
 
-const MOTS_MONTANT_CALCULE = ["total", "reste", "valeur", "montant", "cout", "recette"];
+import { estChampMontant as estMontant } from "../../engine/registres/catalogue";
 
-/** Amount-like: a `montant` field, or a computed field whose key names an amount. */
-export function estMontant(champ: FieldDefinition): boolean {
-  if (champ.type === "montant") return true;
-  const cle = champ.cle.toLowerCase();
-  return champ.type === "calcule" && MOTS_MONTANT_CALCULE.some((m) => cle.includes(m));
-}
+export { estMontant };
 
 function renseigne(valeur: unknown): boolean {
   return valeur !== undefined && valeur !== null && String(valeur).trim() !== "";

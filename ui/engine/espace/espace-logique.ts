@@ -49,13 +49,9 @@ export function filtrerEnregistrements<T extends Valeurs>(
   });
 }
 
-const MOTS_MONTANT_CALCULE = ["total", "reste", "valeur", "montant", "cout", "recette"];
+import { estChampMontant } from "../registres/catalogue";
 
-/** Amounts: `montant` fields and computed fields whose key names an amount. */
-export function estChampMontant(champ: FieldDefinition): boolean {
-  if (champ.type === "montant") return true;
-  return champ.type === "calcule" && MOTS_MONTANT_CALCULE.some((m) => champ.cle.toLowerCase().includes(m));
-}
+export { estChampMontant };
 
 function nombrePourTri(v: unknown): number {
   if (v === undefined || v === null) return 0;

@@ -419,3 +419,11 @@ export function nomCourtModule(module: ModuleDefinition): string {
 
 /** Names of the five module stores, in catalogue order. */
 export const TABLES_MODULES: readonly string[] = CATALOGUE.map((m) => m.table);
+
+const MOTS_MONTANT_CALCULE = ["total", "reste", "valeur", "montant", "cout", "recette"];
+
+/** Amounts: `montant` fields and computed fields whose key names an amount. */
+export function estChampMontant(champ: Pick<FieldDefinition, "cle" | "type">): boolean {
+  if (champ.type === "montant") return true;
+  return champ.type === "calcule" && MOTS_MONTANT_CALCULE.some((m) => champ.cle.toLowerCase().includes(m));
+}
