@@ -9,7 +9,7 @@ PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev zlib1g-dev nlohmann-json3-dev libgtest-dev
   nodejs npm chromium
   xvfb xauth xdotool x11-utils imagemagick
-  wrk poppler-utils fonts-dejavu-core
+  wrk poppler-utils fonts-dejavu-core webkit2gtk-driver
 )
 
 SUDO=""
