@@ -3,6 +3,8 @@
 //   kalixo-nidora              opens the application window
 //   kalixo-nidora --commands   no window: reads one JSON command per line on standard input
 //                              ({"cmd":..,"args":{..}}) and answers each with one JSON line
+//   kalixo-nidora --automation opens the window and lets a WebDriver session drive it (the
+//                              WebKitWebDriver that launched the process; tests only)
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,13 @@ int run_command_loop(const kalixo::CommandRegistry& registry) {
   return 0;
 }
 
+bool has_argument(int argc, char** argv, std::string_view wanted) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != nullptr && wanted == argv[i]) return true;
+  }
+  return false;
+}
+
 bool env_flag(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && std::string_view(v) == "1";
@@ -61,6 +70,7 @@ int main(int argc, char** argv) {
 
   kalixo::platform::ShellOptions options;
   options.bench = env_flag("KALIXO_BENCH");
+  options.automation = has_argument(argc, argv, "--automation");
   // A script the desktop smoke test runs inside the page (it checks the bridge and the profile).
   if (const char* script = std::getenv("KALIXO_TEST_SCRIPT"); script != nullptr && *script != '\0') {
     std::ifstream in(script, std::ios::binary);

@@ -15,6 +15,8 @@ struct ShellOptions {
   bool bench = false;
   /// Extra script injected into the page after it loads; used by the desktop smoke test.
   std::string extra_script;
+  /// Lets a WebDriver session drive the window (--automation; never on by default).
+  bool automation = false;
 };
 
 /// Opens the window and runs the event loop until the window is closed. Answers the error text when

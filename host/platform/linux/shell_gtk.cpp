@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/navigation.hpp"
 #include "platform/opener.hpp"
@@ -72,6 +73,8 @@ struct Shell {
   const AppContext* context = nullptr;
   const CommandRegistry* registry = nullptr;
   bool bench = false;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
 };
 
 void delete_string(gpointer text) { delete static_cast<std::string*>(text); }
@@ -154,6 +157,47 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 void on_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
 
+// ---- WebDriver automation (--automation only)
+
+// "1.0.1" -> 1, 0, 1; missing or unreadable parts count as 0.
+void version_parts(const std::string& version, guint64 (&parts)[3]) {
+  const char* at = version.data();
+  const char* end = version.data() + version.size();
+  for (auto& part : parts) {
+    part = 0;
+    const auto read = std::from_chars(at, end, part);
+    at = read.ptr;
+    if (at < end && *at == '.') ++at;
+  }
+}
+
+// The driver asks for a browsing context: the application's own window is the only one.
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->view;
+}
+
+// A session begins: it reports the application as its browser (the name a client's browserName
+// capability must match) and drives the window's web view.
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell->context->identity.product_name.c_str());
+  guint64 version[3];
+  version_parts(shell->context->identity.version, version);
+  webkit_application_info_set_version(info, version[0], version[1], version[2]);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  gtk::connect(session, "create-web-view", on_automation_create_web_view, shell);
+  std::fprintf(stderr, "Session d'automatisation ouverte : %s\n", webkit_automation_session_get_id(session));
+}
+
+// The session closes its browsing context (end of session, or a "close window" command).
+void on_automation_close(WebKitWebView*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  GtkWidget* window = std::exchange(shell->window, nullptr);
+  if (window != nullptr) gtk_widget_destroy(window);
+}
+
 // The window's icon, taken from the interface's own icon files.
 void set_window_icon(GtkWidget* window, const AppContext& context) {
   auto icon = context.assets("/icon-256.png");
@@ -191,6 +235,10 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   gtk::Ref<WebKitWebContext> web_context(data_manager ? webkit_web_context_new_with_website_data_manager(data_manager.get())
                                                       : webkit_web_context_new());
   if (!web_context) return "contexte du moteur web indisponible";
+  if (options.automation) {
+    webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+    gtk::connect(web_context.get(), "automation-started", on_automation_started, &shell);
+  }
 
   const std::string scheme(kAssetScheme);
   webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), on_asset_request, &shell, nullptr);
@@ -221,11 +269,14 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   set_window_icon(window, context);
   gtk_window_set_geometry_hints(gtk::as_window(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
 
-  WebKitWebView* view = gtk::new_web_view(web_context.get(), content.get());
+  WebKitWebView* view = gtk::new_web_view(web_context.get(), content.get(), options.automation);
   if (view == nullptr) {
     gtk_widget_destroy(window);
     return "création de la vue web refusée";
   }
+  shell.window = window;
+  shell.view = view;
+  if (options.automation) gtk::connect(view, "close", on_automation_close, &shell);
   // Copy buttons of the interface (invitation links, shared texts) write to the clipboard.
   webkit_settings_set_javascript_can_access_clipboard(webkit_web_view_get_settings(view), TRUE);
   gtk_widget_set_size_request(gtk::as_widget(view), context.window.min_width, context.window.min_height);

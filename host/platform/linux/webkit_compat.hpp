@@ -62,10 +62,14 @@ inline WebKitNavigationPolicyDecision* as_navigation_decision(WebKitPolicyDecisi
   return reinterpret_cast<WebKitNavigationPolicyDecision*>(d);
 }
 
-/// A web view bound to the given web context and user content manager.
-inline WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentManager* content) {
+/// A web view bound to the given web context and user content manager; a WebDriver session may
+/// drive it only when it is created as controlled by automation.
+inline WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentManager* content,
+                                   bool controlled_by_automation = false) {
   return reinterpret_cast<WebKitWebView*>(g_object_new(webkit_web_view_get_type(), "web-context", context,
-                                                       "user-content-manager", content, nullptr));
+                                                       "user-content-manager", content,
+                                                       "is-controlled-by-automation",
+                                                       controlled_by_automation ? TRUE : FALSE, nullptr));
 }
 
 /// The persistent website data manager rooted in one folder (data, then caches below it).
