@@ -165,6 +165,7 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     // On a collaborator's page the counts follow the server's tables, refreshed every 4 s.
     rafraichirCompteurs: collaborateur ? async () => undefined : session.rafraichirCompteurs,
     signalerDonneesModifiees,
+    revisionDonneesExternes: echange.revisionDonneesExternes,
     ...(collaborateur ? { tablesExternes: wifi.tables, onMutationExterne: client.ecrire, enLigne: wifi.enLigne, structure: wifi.structure } : {}),
     signalerFormulaireModifie: navigation.signalerFormulaireModifie,
     signalerVueModule: navigation.signalerVueModule,

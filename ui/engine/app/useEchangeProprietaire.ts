@@ -16,10 +16,13 @@ export interface EchangeProprietaire {
   signalerDonneesModifiees: () => void;
   /** The team screen's message line (conflict settling writes to it). */
   afficherMessage: (message: string) => void;
+  /** Moves on each time the exchange writes changes made elsewhere (a phone) into the database. */
+  revisionDonneesExternes: number;
 }
 
 export function useEchangeProprietaire(session: Session, onConflits: (conflits: readonly Conflit[]) => void): EchangeProprietaire {
   const [message, setMessage] = useState("");
+  const [revisionDonneesExternes, setRevisionDonneesExternes] = useState(0);
   // The structure and the invitation list are React state: the same objects until they change,
   // which the snapshot cache relies on to read nothing when nothing changed.
   const memoire = useRef<MemoireSnapshot>({ structure: session.structure, invitations: session.invitations });
@@ -35,7 +38,10 @@ export function useEchangeProprietaire(session: Session, onConflits: (conflits: 
         memoire: () => memoire.current,
         surComptes: (comptes) => rappels.current.setComptes(comptes),
         surInvitations: (invitations) => rappels.current.setInvitations(invitations),
-        surDonnees: () => void rappels.current.rafraichirCompteurs(),
+        surDonnees: () => {
+          void rappels.current.rafraichirCompteurs();
+          setRevisionDonneesExternes((r) => r + 1);
+        },
         surServeur: (maj) => rappels.current.setEtatServeur((e) => (e.actif ? { ...e, ...maj } : e)),
       }),
   );
@@ -63,5 +69,5 @@ export function useEchangeProprietaire(session: Session, onConflits: (conflits: 
     }),
     [etatServeur, setEtatServeur, invitations, setInvitations, setComptes, message, cycle, onConflits],
   );
-  return { equipe, signalerDonneesModifiees, afficherMessage: setMessage };
+  return { equipe, signalerDonneesModifiees, afficherMessage: setMessage, revisionDonneesExternes };
 }

@@ -129,6 +129,23 @@ describe("showing a module", () => {
     fireEvent.click(screen.getByRole("button", { name: "Effacer les filtres" }));
     await waitFor(() => expect(screen.getAllByRole("checkbox", { name: /^Sélectionner/ }).map((c) => c.getAttribute("aria-label"))).toEqual(["Sélectionner FORM-1"]));
   });
+
+  it("on the owner's page, reloads the open list and sheet when another device's changes were written", async () => {
+    const premier = await ecrireEnregistrement(module1.table, { code_vaccin: "PC-1", centre_sante: "PMI Bacongo" }, "awa");
+    const p = proprietes({ revisionDonneesExternes: 0 });
+    const { rerender } = render(<EspaceModule {...p} />);
+    fireEvent.click(await screen.findByRole("button", { name: "Ouvrir" }));
+    await screen.findByText("PMI Bacongo");
+    // The exchange writes a phone's edit and a phone's new record, then moves the revision on.
+    await ecrireEnregistrement(module1.table, { ...premier, op_uuid: "op-telephone-1", centre_sante: "PMI Ouenzé" }, "papa");
+    await ecrireEnregistrement(module1.table, { code_vaccin: "TEL-1" }, "papa");
+    // Nothing is read again until the revision moves.
+    expect(screen.queryByText("PMI Ouenzé")).toBeNull();
+    rerender(<EspaceModule {...p} revisionDonneesExternes={1} />);
+    await screen.findByText("PMI Ouenzé");
+    fireEvent.click(screen.getByRole("button", { name: "Retour à la liste" }));
+    await waitFor(() => expect(screen.getAllByRole("checkbox", { name: /^Sélectionner/ }).map((c) => c.getAttribute("aria-label")).sort()).toEqual(["Sélectionner PC-1", "Sélectionner TEL-1"]));
+  });
 });
 
 describe("list table", () => {

@@ -47,6 +47,7 @@ export function EspaceModule(props: ProprietesEcranModule) {
   const { enregistrements, chargement, recharger } = useEnregistrements(module, modeFormation, ctx, setMessage, {
     estSecondaire,
     tablesExternes: props.tablesExternes,
+    revisionDonneesExternes: props.revisionDonneesExternes,
     surNouvellesLignes: (lignes) => liste.setSelectionne((s) => (s ? (lignes.find((l) => l.id === s.id) ?? s) : s)),
   });
   const liste = useListe(module, modeFormation, enregistrements);

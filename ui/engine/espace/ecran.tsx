@@ -13,6 +13,7 @@ function EcranModule(c: ContexteEcran) {
       structure={c.structure}
       modeFormation={c.modeFormation}
       tablesExternes={c.tablesExternes}
+      revisionDonneesExternes={c.revisionDonneesExternes}
       onMutationExterne={c.onMutationExterne}
       onDirtyChange={c.signalerFormulaireModifie}
       onVueChange={c.signalerVueModule}

@@ -19,6 +19,8 @@ export interface ProprietesEcranModule {
   tablesExternes?: TablesExternes;
   /** Collaborator page only: sends one change to the owner's server. */
   onMutationExterne?: (m: DemandeMutation) => Promise<ResultatMutation>;
+  /** Owner's page: moves on when other devices' changes were written; the list reloads. */
+  revisionDonneesExternes?: number;
   onDirtyChange: (modifie: boolean) => void;
   onVueChange: (vue: VueModule, titre?: string) => void;
   /** Selects that module and switches training mode on. */

@@ -1,5 +1,6 @@
-// The module's records as loaded: reloaded each time the module or the training flag changes, and
-// on a collaborator page whenever the snapshot changes under the workspace.
+// The module's records as loaded: reloaded each time the module or the training flag changes, on a
+// collaborator page whenever the snapshot changes under the workspace, and on the owner's page
+// whenever the exchange has written other devices' changes.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { texteErreur } from "../commun/erreurs";
 import type { TablesExternes } from "../donnees/mutations";
@@ -17,7 +18,12 @@ export function useEnregistrements(
   modeFormation: boolean,
   ctx: RefObject<ContexteDonnees>,
   signaler: (message: string) => void,
-  instantane: { estSecondaire: boolean; tablesExternes?: TablesExternes; surNouvellesLignes(lignes: Valeurs[]): void },
+  instantane: {
+    estSecondaire: boolean;
+    tablesExternes?: TablesExternes;
+    revisionDonneesExternes?: number;
+    surNouvellesLignes(lignes: Valeurs[]): void;
+  },
 ): Enregistrements {
   const [enregistrements, setEnregistrements] = useState<Valeurs[]>([]);
   const [chargement, setChargement] = useState(true);
@@ -49,19 +55,20 @@ export function useEnregistrements(
     void recharger();
   }, [module, modeFormation, recharger]);
 
-  // Collaborator page: the snapshot changes under the workspace; an open sheet follows it.
+  // Collaborator page: the snapshot changes under the workspace. Owner's page: a phone's changes
+  // were written into the database. Either way an open sheet follows.
   const premierInstantane = useRef(true);
-  const { estSecondaire, tablesExternes } = instantane;
+  const { estSecondaire, tablesExternes, revisionDonneesExternes } = instantane;
+  const externe = estSecondaire ? tablesExternes : revisionDonneesExternes;
   useEffect(() => {
     if (premierInstantane.current) {
       premierInstantane.current = false;
       return;
     }
-    if (!estSecondaire) return;
     void recharger().then((lignes) => {
       if (lignes) rappels.current.surNouvellesLignes(lignes);
     });
-  }, [tablesExternes, estSecondaire, recharger]);
+  }, [externe, recharger]);
 
   return { enregistrements, chargement, recharger };
 }
