@@ -319,7 +319,16 @@ export class Fenetre {
   }
 
   async cliquer(nom: string | RegExp, options: { dans?: string; ms?: number } = {}): Promise<void> {
-    await (await this.element(nom, "bouton", options)).click();
+    const bouton = await this.element(nom, "bouton", options);
+    try {
+      await bouton.click();
+    } catch (e) {
+      // The driver scrolls the control to the bottom edge; under the page's sticky header it may
+      // still be covered. Bring it to the middle, as a user scrolling to it would, and click again.
+      if (!(e instanceof Error) || e.name !== "ElementClickInterceptedError") throw e;
+      await this.pilote.executeScript(`arguments[0].scrollIntoView({ block: "center" });`, bouton);
+      await bouton.click();
+    }
   }
 
   /** Types into the field labelled `libelle`, after emptying it with the keyboard. */

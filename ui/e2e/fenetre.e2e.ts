@@ -180,6 +180,10 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.cliquer("Créer collaborateur & invitation 15 min");
       const texte = await f.message(/^Collaborateur créé/, ATTENTE_PIN);
       code = /Invitation (\d{6}) /.exec(texte)![1];
+      // The link goes to the system clipboard of the window's display.
+      await f.cliquer("Copier le lien");
+      await f.message(/^Lien d'invitation exact copié dans le presse-papiers\.$/);
+      expect(await f.dansPage<string>(`() => navigator.clipboard.readText()`)).toMatch(new RegExp(`/rejoindre-equipe\\?invite=${code}$`));
     });
 
     let port = 0;
