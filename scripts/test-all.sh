@@ -80,6 +80,8 @@ add_counts "interface (Vitest)" "$p" "$f"
 if ls ui/e2e/*.e2e.ts >/dev/null 2>&1; then
   (cd ui && npx vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json --outputFile="$out/e2e.json") >"$out/e2e.log" 2>&1
   tail -n 30 "$out/e2e.log"
+  # The real-window scenario says when it was skipped for want of Xvfb or WebKitWebDriver (in CI it fails).
+  grep -h "Fenêtre réelle : scénario" "$out/e2e.log" | sed -E 's/\x1b\[[0-9;]*m//g' || true
   read -r p f < <(vitest_counts "$out/e2e.json")
   add_counts "browser (Playwright)" "$p" "$f"
 fi
