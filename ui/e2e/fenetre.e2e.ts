@@ -10,6 +10,7 @@ import { afterAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { ATTENTE_PIN, FORMATS, PROPRIETAIRE, capture, lancerNavigateur } from "./outils";
 import { CATALOGUE } from "../engine/registres/catalogue";
+import { PRODUIT } from "../engine/commun/produit";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
 import { Fenetre, descendants, outilsManquants, portLibreParmi, remplir, terminer } from "./fenetre-pilote";
 
@@ -109,6 +110,9 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
     await etape("ouverture de la fenêtre par le pilote", async () => {
       fenetre = await Fenetre.ouvrir();
       const f = fenetre;
+      // The application answers the session under the product's name and version.
+      const capacites = await f.pilote.getCapabilities();
+      expect([capacites.get("browserName"), capacites.get("browserVersion")]).toEqual([PRODUIT.nom, PRODUIT.version]);
       // The window loads the application itself; the session finds it there.
       await f.attendre(async () => (await f.pilote.getCurrentUrl()) === "kalixo://app/index.html", "page de l'application");
       // Going to the application's own address through the driver keeps working.
@@ -133,6 +137,9 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.attendre(async () => (await f.trouver("Charger des exemples (5 modules)")) === null, "fin du chargement des exemples");
       const vaccins = await f.lireStore(BASE, "vaccinations_bebe");
       expect(vaccins.some((v) => v.code_vaccin === "VAC-NDR-001")).toBe(true);
+      // The web view keeps its database in the application's folder of LOCALAPPDATA.
+      const bases = join(f.dossier, "local", "com.kalixo.nidora", "databases", "indexeddb");
+      expect(existsSync(bases) && readdirSync(bases, { recursive: true }).length > 0, `${bases} rempli`).toBe(true);
     });
 
     let codeVaccin = "";
@@ -183,7 +190,9 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       // The link goes to the system clipboard of the window's display.
       await f.cliquer("Copier le lien");
       await f.message(/^Lien d'invitation exact copié dans le presse-papiers\.$/);
-      expect(await f.dansPage<string>(`() => navigator.clipboard.readText()`)).toMatch(new RegExp(`/rejoindre-equipe\\?invite=${code}$`));
+      const lien = await f.dansPage<string>(`() => [...document.querySelectorAll(".mono")].map((e) => e.textContent).find((t) => t.includes("?invite="))`);
+      expect(lien).toMatch(new RegExp(`/rejoindre-equipe\\?invite=${code}$`));
+      expect(await f.dansPage<string>(`() => navigator.clipboard.readText()`)).toBe(lien);
     });
 
     let port = 0;
@@ -279,6 +288,8 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.saisir("Phrase secrète *", PHRASE);
       await f.cliquer("Déchiffrer et restaurer");
       await f.message(new RegExp(`^Sauvegarde restaurée : 5 module\\(s\\), ${fiches} fiche\\(s\\)\\.`), 60_000);
+      const restaurations = (await f.lireStore(BASE, "journal")).filter((j) => j.action === "RESTAURATION_SAUVEGARDE");
+      expect(restaurations).toEqual([expect.objectContaining({ cible: "base_locale", details: `tables=5;lignes=${fiches}`, utilisateur: PROPRIETAIRE.identifiant })]);
       const mesures = await f.lireStore(BASE, "croissance_eveil_bebe");
       expect(mesures.filter((r) => r.age_bebe === CODE_SUIVI)).toHaveLength(1);
       const vaccins = await f.lireStore(BASE, "vaccinations_bebe");
