@@ -91,6 +91,7 @@ export function useSession(options: OptionsSession = {}): Session {
   useEffect(() => {
     if (bootLance.current) return;
     bootLance.current = true;
+    performance.mark("kalixo:boot-start");
     document.title = TITRE_PAGE;
     (async () => {
       const detection = await detecterCollaborateur({
@@ -107,6 +108,7 @@ export function useSession(options: OptionsSession = {}): Session {
         return;
       }
       const tous = await listerComptes();
+      performance.mark("kalixo:database-read");
       setComptes(tous);
       if (tous.length > 0) {
         const uid = lireCle("session", CLE_SESSION_UID);
@@ -132,6 +134,7 @@ export function useSession(options: OptionsSession = {}): Session {
         }
       }
       await rafraichirCompteurs();
+      performance.mark("kalixo:boot-done");
       setDemarre(true);
     })().catch((e: unknown) => {
       setErreurDemarrage(`Impossible d'ouvrir les données locales de l'application : ${texteErreur(e)}`);
