@@ -122,18 +122,19 @@ export function useSession(options: OptionsSession = {}): Session {
           setRaison(RAISON_DEMARRAGE);
         }
       }
-      setStructure(await lireStructure());
-      const invitations = await lireMeta("invitations_equipe");
-      setInvitations(normaliserInvitations(invitations));
-      setAppareil(identifiantAppareil());
-      if (hotePresent()) {
+      // The remaining reads do not depend on one another: they run together.
+      const lireEtatServeur = async () => {
+        if (!hotePresent()) return;
         try {
           setEtatServeur(normaliserEtatServeur(await invoke("etat_serveur_wifi", {})));
         } catch {
           /* the server status stays at rest */
         }
-      }
-      await rafraichirCompteurs();
+      };
+      const [lue, invitations] = await Promise.all([lireStructure(), lireMeta("invitations_equipe"), lireEtatServeur(), rafraichirCompteurs()]);
+      setStructure(lue);
+      setInvitations(normaliserInvitations(invitations));
+      setAppareil(identifiantAppareil());
       performance.mark("kalixo:boot-done");
       setDemarre(true);
     })().catch((e: unknown) => {
