@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(fenetre), vue);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(vue), "<div id=\"root\"><main>Bonjour</main></div>", "about:blank");
   gtk_widget_show_all(fenetre);
+  fprintf(stderr, "kalixo-bench window-shown-ms %.1f\n", depuis_demarrage());
   g_signal_connect(fenetre, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   gtk_main();
   return 0;
