@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/navigation.hpp"
+#include "platform/gpu.hpp"
 #include "platform/opener.hpp"
 #include "platform/shell.hpp"
 #include "webkit_compat.hpp"
@@ -38,23 +39,52 @@ double ms_since_process_start() {
   return now_ms - start_ticks * 1000.0 / ticks_per_second;
 }
 
-void bench_mark(const char* what) {
+void bench_print(const std::string& what, double ms) {
   // GTK has switched to the user's locale by now; the figure keeps its "." whatever the locale.
   char figure[32];
-  const auto end = std::to_chars(figure, figure + sizeof figure - 1, ms_since_process_start(),
-                                 std::chars_format::fixed, 1);
+  const auto end = std::to_chars(figure, figure + sizeof figure - 1, ms, std::chars_format::fixed, 1);
   *end.ptr = '\0';
-  std::fprintf(stderr, "kalixo-bench %s %s\n", what, figure);
+  std::fprintf(stderr, "kalixo-bench %s %s\n", what.c_str(), figure);
   std::fflush(stderr);
 }
 
+void bench_mark(const char* what) { bench_print(what, ms_since_process_start()); }
+
 // Tells the host once the interface has drawn its first screen (its frame is in the document and a
-// frame has been painted since).
+// frame has been painted since). The message carries the page's own timings, each as the number of
+// milliseconds before the message: "rendu" then one "<name> <ms>" line per timing (navigation, the
+// scripts and style sheets received, the interface's "kalixo:" marks, the fonts being ready).
 constexpr const char* kFirstRenderProbe = R"JS(
 (function () {
+  var fonts = -1, screen = -1, frame = -1;
+  if (document.fonts && document.fonts.ready) document.fonts.ready.then(function () { fonts = performance.now(); });
+  function report() {
+    var now = performance.now();
+    var lines = ["rendu", "page-origin " + now.toFixed(1)];
+    function at(name, t) { if (typeof t === "number" && t > 0) lines.push(name + " " + (now - t).toFixed(1)); }
+    var nav = performance.getEntriesByType("navigation")[0];
+    if (nav) {
+      at("page-response-end", nav.responseEnd);
+      at("dom-interactive", nav.domInteractive);
+      at("dom-content-loaded", nav.domContentLoadedEventEnd);
+    }
+    performance.getEntriesByType("resource").forEach(function (r) {
+      var file = r.name.split("/").pop().replace(/-[A-Za-z0-9_-]{8}(\.[a-z]+)$/, "$1");
+      if (/\.(js|css)$/.test(file)) at("received-" + file, r.responseEnd);
+    });
+    performance.getEntriesByType("mark").forEach(function (m) {
+      if (m.name.indexOf("kalixo:") === 0) at(m.name.slice(7), m.startTime);
+    });
+    at("fonts-ready", fonts);
+    at("screen-in-document", screen);
+    at("first-animation-frame", frame);
+    return lines.join("\n");
+  }
   function painted() {
+    screen = performance.now();
     requestAnimationFrame(function () {
-      requestAnimationFrame(function () { window.webkit.messageHandlers.kalixoBench.postMessage("rendu"); });
+      frame = performance.now();
+      requestAnimationFrame(function () { window.webkit.messageHandlers.kalixoBench.postMessage(report()); });
     });
   }
   function ready() {
@@ -75,14 +105,27 @@ struct Shell {
   bool bench = false;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  // Start-up timings (bench only): the asset requests served and the time spent restoring them.
+  int requests = 0;
+  double restore_ms = 0;
+  bool rendered = false;
 };
+
+double monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 void delete_string(gpointer text) { delete static_cast<std::string*>(text); }
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* shell = static_cast<const Shell*>(data);
+  auto* shell = static_cast<Shell*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (shell->bench && shell->requests++ == 0) bench_mark("first-asset-request-ms");
+  const double restore_start = shell->bench ? monotonic_ms() : 0;
   auto asset = shell->context->assets(path != nullptr ? path : "/");
+  if (shell->bench) shell->restore_ms += monotonic_ms() - restore_start;
   if (!asset) {
     GError* error = gtk::not_found_error("Ressource introuvable");
     webkit_uri_scheme_request_finish_error(request, error);
@@ -117,7 +160,24 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
-void on_bench_message(WebKitUserContentManager*, JSCValue*, gpointer) { bench_mark("first-render-ms"); }
+// The first frame: its time, then each of the page's timings on the same scale (see the probe).
+void on_bench_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  const double now = ms_since_process_start();
+  if (shell->rendered) return;
+  shell->rendered = true;
+  bench_print("first-render-ms", now);
+  gtk::CString text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+  std::istringstream lines(text ? text.get() : "");
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto space = line.find(' ');
+    if (space == std::string::npos) continue;
+    bench_print(line.substr(0, space) + "-ms", now - std::strtod(line.c_str() + space + 1, nullptr));
+  }
+  bench_print("asset-requests-before-render", shell->requests);
+  bench_print("asset-restore-total-ms", shell->restore_ms);
+}
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   const auto* shell = static_cast<const Shell*>(data);
@@ -223,7 +283,10 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   if (!gtk_init_check(&argc, &argv)) return "impossible d'ouvrir l'affichage (aucun serveur graphique)";
   if (options.bench) bench_mark("gtk-ready-ms");
 
-  Shell shell{&context, &registry, options.bench};
+  Shell shell;
+  shell.context = &context;
+  shell.registry = &registry;
+  shell.bench = options.bench;
 
   // The web view's profile lives in the application's own data folder when it can be resolved.
   gtk::Ref<WebKitWebsiteDataManager> data_manager;
@@ -277,8 +340,14 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   shell.window = window;
   shell.view = view;
   if (options.automation) gtk::connect(view, "close", on_automation_close, &shell);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
   // Copy buttons of the interface (invitation links, shared texts) write to the clipboard.
-  webkit_settings_set_javascript_can_access_clipboard(webkit_web_view_get_settings(view), TRUE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // Without a graphics card, OpenGL is drawn in software and compiling its shaders for the first
+  // frame costs seconds on a busy machine: the engine's own CPU painting draws the interface sooner.
+  if (!gpu_render_node_usable()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_widget_set_size_request(gtk::as_widget(view), context.window.min_width, context.window.min_height);
   gtk_container_add(gtk::as_container(window), gtk::as_widget(view));
   gtk::connect(view, "load-changed", on_load_changed, &shell);

@@ -91,6 +91,7 @@ export function useSession(options: OptionsSession = {}): Session {
   useEffect(() => {
     if (bootLance.current) return;
     bootLance.current = true;
+    performance.mark("kalixo:boot-start");
     document.title = TITRE_PAGE;
     (async () => {
       const detection = await detecterCollaborateur({
@@ -107,6 +108,7 @@ export function useSession(options: OptionsSession = {}): Session {
         return;
       }
       const tous = await listerComptes();
+      performance.mark("kalixo:database-read");
       setComptes(tous);
       if (tous.length > 0) {
         const uid = lireCle("session", CLE_SESSION_UID);
@@ -120,18 +122,20 @@ export function useSession(options: OptionsSession = {}): Session {
           setRaison(RAISON_DEMARRAGE);
         }
       }
-      setStructure(await lireStructure());
-      const invitations = await lireMeta("invitations_equipe");
-      setInvitations(normaliserInvitations(invitations));
-      setAppareil(identifiantAppareil());
-      if (hotePresent()) {
+      // The remaining reads do not depend on one another: they run together.
+      const lireEtatServeur = async () => {
+        if (!hotePresent()) return;
         try {
           setEtatServeur(normaliserEtatServeur(await invoke("etat_serveur_wifi", {})));
         } catch {
           /* the server status stays at rest */
         }
-      }
-      await rafraichirCompteurs();
+      };
+      const [lue, invitations] = await Promise.all([lireStructure(), lireMeta("invitations_equipe"), lireEtatServeur(), rafraichirCompteurs()]);
+      setStructure(lue);
+      setInvitations(normaliserInvitations(invitations));
+      setAppareil(identifiantAppareil());
+      performance.mark("kalixo:boot-done");
       setDemarre(true);
     })().catch((e: unknown) => {
       setErreurDemarrage(`Impossible d'ouvrir les données locales de l'application : ${texteErreur(e)}`);
