@@ -45,7 +45,21 @@ export function selectionnerAVenir(
   if (jour === null) return [];
   const entrees: Array<EntreeAVenir & { numero: number; rang: number }> = [];
 
+  // The latest injection day, and the latest among the other ids than its own: "another
+  // vaccination dated on or after the booster" is then one comparison per record.
+  let derniere: { id: string; jour: number } | null = null;
+  let derniereAutre: number | null = null;
   const doses = vaccinations.filter(reel).map((v) => ({ id: texte(v.id), jour: numeroJour(v.date_injection) }));
+  for (const d of doses) {
+    if (d.jour !== null && (derniere === null || d.jour > derniere.jour)) derniere = { id: d.id, jour: d.jour };
+  }
+  for (const d of doses) {
+    if (d.jour !== null && d.id !== derniere?.id && (derniereAutre === null || d.jour > derniereAutre)) derniereAutre = d.jour;
+  }
+  const doseApres = (id: string, rappel: number): boolean => {
+    const plusTardive = derniere !== null && derniere.id !== id ? derniere.jour : derniereAutre;
+    return plusTardive !== null && plusTardive >= rappel;
+  };
   for (const v of vaccinations) {
     if (!reel(v)) continue;
     const rappel = numeroJour(v.date_rappel);
@@ -53,7 +67,7 @@ export function selectionnerAVenir(
     const injection = numeroJour(v.date_injection);
     if (injection !== null && rappel <= injection) continue;
     const id = texte(v.id);
-    if (doses.some((d) => d.id !== id && d.jour !== null && d.jour >= rappel)) continue;
+    if (doseApres(id, rappel)) continue;
     entrees.push({
       moduleId: "module1",
       id,
