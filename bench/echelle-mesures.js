@@ -5,6 +5,16 @@
 // data; a timing is the time from the user's action (a click, a key) to the frame painted after
 // the expected result is in the page.
 
+/** Resolves once the interface shows its first screen (it has then opened its database). */
+export async function attendreDemarrage({ delai = 60_000 } = {}) {
+  const fin = performance.now() + delai;
+  while (!document.querySelector("label, h1")) {
+    if (performance.now() > fin) throw new Error("l'interface n'a pas démarré");
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
+  return true;
+}
+
 /** Stores the seed chunk `{ base, tables: {table: rows}, journal: entries }` as it is, in one transaction. */
 export async function semer({ base, tables, journal }) {
   const db = await new Promise((ok, ko) => {

@@ -18,7 +18,7 @@
 // Traffic stays on 127.0.0.1: the page may reach nothing else.
 import { writeFileSync } from "node:fs";
 import { args, avecApplicationBench, importerPourNode } from "./navigateur.mjs";
-import { assistant, dernierJournal, mesurerClic, mesurerRecherche, semer } from "./echelle-mesures.js";
+import { assistant, attendreDemarrage, dernierJournal, mesurerClic, mesurerRecherche, semer } from "./echelle-mesures.js";
 
 const ENREGISTREMENTS = Number(args.enregistrements ?? 10000);
 const REPETITIONS = Math.max(1, Number(args.repetitions ?? 5));
@@ -42,6 +42,7 @@ function mediane(valeurs) {
 export async function derouler(executer, { enregistrements = ENREGISTREMENTS, repetitions = REPETITIONS, journaliser = console.error, profiler } = {}) {
   // The seed goes in before the wizard, dated over the two years up to now; the wizard's own
   // entries then follow it in the chain.
+  await executer(attendreDemarrage, {});
   const dernier = await executer(dernierJournal, { base: BASE });
   const fin = Date.now() - 60_000;
   const debut = Math.max(fin - 730 * JOUR_MS, dernier ? Date.parse(dernier.horodatage) + 1 : 0);

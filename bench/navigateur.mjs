@@ -31,7 +31,8 @@ export async function avecApplicationBench({ prefixe, viewport = { width: 1280, 
   let serveur;
   let contexte;
   try {
-    await build({ configFile: join(ici, "..", "ui", "vite.config.ts"), logLevel: "warn", build: { outDir: sortie, emptyOutDir: true } });
+    // --lisible: names kept (no minification), for profiles
+    await build({ configFile: join(ici, "..", "ui", "vite.config.ts"), logLevel: "warn", build: { outDir: sortie, emptyOutDir: true, minify: !args.lisible } });
     serveur = createServer((req, res) => {
       let fichier = normalize(join(sortie, decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)));
       if (!fichier.startsWith(sortie + sep) || !statSync(fichier, { throwIfNoEntry: false })?.isFile()) fichier = join(sortie, "index.html");

@@ -81,6 +81,21 @@ describe("verify", () => {
   });
 });
 
+describe("digest", () => {
+  it.each([
+    ["plain ASCII", "version=1"],
+    ["accents", "Fièvre après injection, paracétamol"],
+    ["three-byte characters", "日本 · € ‰"],
+    ["a character outside the basic plane", "bébé 👶 va bien"],
+    ["a lone high surrogate", "a\ud800b"],
+    ["a lone low surrogate at the end", "fin\udc00"],
+    ["a long text", "é".repeat(3000)],
+  ])("hashes the UTF-8 of the chain text with %s", (_cas, details) => {
+    const contenu = { hash_precedent: HASH_ZERO, horodatage: "2026-11-18T09:30:00.000Z", utilisateur: "awa", action: "CREATION", cible: "t:1", details };
+    expect(empreinteEntree(contenu)).toBe(createHash("sha256").update(Buffer.from(texteChaine(contenu), "utf8")).digest("hex"));
+  });
+});
+
 describe("verify in slices", () => {
   // Entries chained by hand, several of them sharing a time stamp (as entries received from
   // another device may): journal order is then by id within the time stamp.

@@ -32,11 +32,48 @@ export function texteChaine(e: ContenuEntree): string {
   return [e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details].map((v) => String(v)).join("|");
 }
 
-const encodeur = new TextEncoder();
+let tampon = new Uint8Array(1024);
+
+/**
+ * `texte` in UTF-8 (a lone surrogate as U+FFFD, as TextEncoder writes it), in a buffer used again
+ * for the next text: checking thousands of entries then allocates nothing per entry.
+ */
+function utf8(texte: string): Uint8Array {
+  if (tampon.length < texte.length * 3) tampon = new Uint8Array(texte.length * 3);
+  const t = tampon;
+  let n = 0;
+  for (let i = 0; i < texte.length; i++) {
+    let c = texte.charCodeAt(i);
+    if (c < 0x80) {
+      t[n++] = c;
+    } else if (c < 0x800) {
+      t[n++] = 0xc0 | (c >> 6);
+      t[n++] = 0x80 | (c & 0x3f);
+    } else {
+      if (c >= 0xd800 && c <= 0xdfff) {
+        const bas = i + 1 < texte.length ? texte.charCodeAt(i + 1) : 0;
+        if (c <= 0xdbff && bas >= 0xdc00 && bas <= 0xdfff) {
+          c = 0x10000 + ((c - 0xd800) << 10) + (bas - 0xdc00);
+          i++;
+          t[n++] = 0xf0 | (c >> 18);
+          t[n++] = 0x80 | ((c >> 12) & 0x3f);
+          t[n++] = 0x80 | ((c >> 6) & 0x3f);
+          t[n++] = 0x80 | (c & 0x3f);
+          continue;
+        }
+        c = 0xfffd;
+      }
+      t[n++] = 0xe0 | (c >> 12);
+      t[n++] = 0x80 | ((c >> 6) & 0x3f);
+      t[n++] = 0x80 | (c & 0x3f);
+    }
+  }
+  return t.subarray(0, n);
+}
 
 /** SHA-256 of the chain text, in lower-case hex. */
 export function empreinteEntree(e: ContenuEntree): string {
-  return enHex(sha256(encodeur.encode(texteChaine(e))));
+  return enHex(sha256(utf8(texteChaine(e))));
 }
 
 /**

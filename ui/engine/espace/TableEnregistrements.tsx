@@ -297,16 +297,25 @@ export function TableEnregistrements(p: Proprietes) {
   );
   // Cells and headers laid out by the alignment tools may carry more side padding than the
   // table's own: their columns widen by the difference so that nothing they hold gets cut.
+  // A cell's padding only changes with the alignment tools: kept per column and record while they
+  // stay the same, so that a key in the search box does not resolve every cell's style again.
+  const paddingsCellules = useMemo(() => (p.alignement ? colonnes.map(() => new Map<string, number>()) : []), [colonnes, p.alignement]);
   const surplusPadding = useMemo(
     () =>
-      colonnes.map((cle) => {
+      colonnes.map((cle, i) => {
         const a = p.alignement;
         if (!a) return 0;
+        const connus = paddingsCellules[i];
         let max = paddingHorizontal(a.styleEntete(cle));
-        for (const e of affiches) max = Math.max(max, paddingHorizontal(a.styleCellule(String(e.id), cle)));
+        for (const e of affiches) {
+          const id = String(e.id);
+          let padding = connus.get(id);
+          if (padding === undefined) connus.set(id, (padding = paddingHorizontal(a.styleCellule(id, cle))));
+          if (padding > max) max = padding;
+        }
         return 2 * Math.max(0, max - PADDING_CELLULE);
       }),
-    [colonnes, affiches, p.alignement],
+    [colonnes, affiches, p.alignement, paddingsCellules],
   );
   useLayoutEffect(() => {
     const el = cadre.current;
