@@ -8,8 +8,8 @@
 // Median (and max) of --repetitions runs (5 by default), printed as a table.
 //
 // Usage: node bench/echelle.mjs [--enregistrements=10000] [--repetitions=5] [--port=0] [--profil]
-//   --profil: also writes a CPU profile of one module opening, one home screen, the journal screen
-//   and its check to echelle.cpuprofile (open it in the browser's Performance panel).
+//   --profil: also writes a CPU profile of the five module openings, each followed by the home
+//   screen, then of the journal screen and its check to echelle.cpuprofile (open it in the browser's Performance panel).
 //
 // The steps the page runs are the plain functions of bench/echelle-mesures.js: in the desktop
 // window a WebDriver client hands the same functions to the page with
@@ -84,8 +84,10 @@ export async function derouler(executer, { enregistrements = ENREGISTREMENTS, re
     journaliser(`répétition ${r + 1}/${repetitions} faite`);
   }
   if (profiler) await profiler(async () => {
-    await executer(mesurerClic, { entree: CATALOGUE[0].nom, pret: { liste: archive.attendus.liste[CATALOGUE[0].id] } });
-    await executer(mesurerClic, { entree: "Accueil", pret: { accueil: archive.attendus.total } });
+    for (const m of CATALOGUE) {
+      await executer(mesurerClic, { entree: m.nom, pret: { liste: archive.attendus.liste[m.id] } });
+      await executer(mesurerClic, { entree: "Accueil", pret: { accueil: archive.attendus.total } });
+    }
     await executer(mesurerClic, { entree: "Audit", pret: { journal: true } });
     await executer(mesurerClic, { bouton: "Vérifier l'intégrité SHA-256", pret: { verification: true } });
   });

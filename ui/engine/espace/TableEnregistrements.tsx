@@ -110,6 +110,8 @@ export interface AlignementCellules {
   estCible: (idEnregistrement: string, cle: string) => boolean;
   ciblerEntete: (cle: string) => void;
   ciblerCellule: (idEnregistrement: string, cle: string) => void;
+  /** True when the cell has a setting of its own; the others of a column share its style. Absent: every cell is resolved. */
+  celluleAjustee?: (idEnregistrement: string, cle: string) => boolean;
 }
 
 export function Badge({ statut }: { statut: unknown }) {
@@ -307,8 +309,13 @@ export function TableEnregistrements(p: Proprietes) {
         if (!a) return 0;
         const connus = paddingsCellules[i];
         let max = paddingHorizontal(a.styleEntete(cle));
+        let colonneVue = false;
         for (const e of affiches) {
           const id = String(e.id);
+          const propre = a.celluleAjustee?.(id, cle) ?? true;
+          // The cells without a setting of their own all take the column's style: one of them tells it.
+          if (!propre && colonneVue) continue;
+          if (!propre) colonneVue = true;
           let padding = connus.get(id);
           if (padding === undefined) connus.set(id, (padding = paddingHorizontal(a.styleCellule(id, cle))));
           if (padding > max) max = padding;
