@@ -54,7 +54,7 @@ let pilote;
 try {
   processus.push(lancer("Xvfb", [AFFICHAGE, "-screen", "0", "1280x800x24", "-nolisten", "tcp"], env));
   await new Promise((ok) => setTimeout(ok, 800));
-  processus.push(lancer("WebKitWebDriver", [`--port=${PORT}`, "--host=127.0.0.1"], env));
+  processus.push(lancer("WebKitWebDriver", [`--port=${PORT}`, "--host=local"], env));
   await attendrePort(PORT);
   pilote = await new Builder()
     .usingServer(`http://127.0.0.1:${PORT}`)
