@@ -73,7 +73,7 @@ try {
   console.log(
     tableau(
       resultat,
-      `Échelle — fenêtre de bureau (WebKitGTK ${capacites.get("browserVersion") ?? ""}), ${args.enregistrements ?? 10000} enregistrements sur 5 modules, ${resultat.entreesJournal} entrées de journal semées, médiane de ${args.repetitions ?? 5} répétitions`,
+      `Échelle — fenêtre de bureau (${capacites.get("browserName") ?? PRODUIT.nom} ${capacites.get("browserVersion") ?? ""}, WebKitGTK), ${args.enregistrements ?? 10000} enregistrements sur 5 modules, ${resultat.entreesJournal} entrées de journal semées, médiane de ${args.repetitions ?? 5} répétitions`,
     ),
   );
 } finally {
