@@ -76,9 +76,11 @@ export function nouvelUuid(): string {
   return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
+const HEX_OCTETS = Array.from({ length: 256 }, (_, o) => o.toString(16).padStart(2, "0"));
+
 /** Bytes as lower-case hexadecimal, two digits per byte. */
 export function enHex(octets: Uint8Array): string {
   let texte = "";
-  for (const o of octets) texte += o.toString(16).padStart(2, "0");
+  for (let i = 0; i < octets.length; i++) texte += HEX_OCTETS[octets[i]];
   return texte;
 }

@@ -43,17 +43,38 @@ export function selectionnerAVenir(
 ): EntreeAVenir[] {
   const jour = numeroJour(aujourdhui);
   if (jour === null) return [];
+  // Records of two years share a few hundred dates: each is read once.
+  const jours = new Map<unknown, number | null>();
+  const numero = (date: unknown): number | null => {
+    let n = jours.get(date);
+    if (n === undefined) jours.set(date, (n = numeroJour(date)));
+    return n;
+  };
   const entrees: Array<EntreeAVenir & { numero: number; rang: number }> = [];
 
-  const doses = vaccinations.filter(reel).map((v) => ({ id: texte(v.id), jour: numeroJour(v.date_injection) }));
+  // The latest injection day, and the latest among the other ids than its own: "another
+  // vaccination dated on or after the booster" is then one comparison per record.
+  let derniere: { id: string; jour: number } | null = null;
+  let derniereAutre: number | null = null;
+  const doses = vaccinations.filter(reel).map((v) => ({ id: texte(v.id), jour: numero(v.date_injection) }));
+  for (const d of doses) {
+    if (d.jour !== null && (derniere === null || d.jour > derniere.jour)) derniere = { id: d.id, jour: d.jour };
+  }
+  for (const d of doses) {
+    if (d.jour !== null && d.id !== derniere?.id && (derniereAutre === null || d.jour > derniereAutre)) derniereAutre = d.jour;
+  }
+  const doseApres = (id: string, rappel: number): boolean => {
+    const plusTardive = derniere !== null && derniere.id !== id ? derniere.jour : derniereAutre;
+    return plusTardive !== null && plusTardive >= rappel;
+  };
   for (const v of vaccinations) {
     if (!reel(v)) continue;
-    const rappel = numeroJour(v.date_rappel);
+    const rappel = numero(v.date_rappel);
     if (rappel === null || rappel > jour + FENETRE_RAPPEL_JOURS) continue;
-    const injection = numeroJour(v.date_injection);
+    const injection = numero(v.date_injection);
     if (injection !== null && rappel <= injection) continue;
     const id = texte(v.id);
-    if (doses.some((d) => d.id !== id && d.jour !== null && d.jour >= rappel)) continue;
+    if (doseApres(id, rappel)) continue;
     entrees.push({
       moduleId: "module1",
       id,
@@ -68,7 +89,7 @@ export function selectionnerAVenir(
 
   for (const r of visites) {
     if (!reel(r) || r.statut !== STATUT_RDV_CONFIRME) continue;
-    const rdv = numeroJour(r.date_rdv);
+    const rdv = numero(r.date_rdv);
     if (rdv === null || rdv < jour || rdv > jour + FENETRE_RDV_JOURS) continue;
     entrees.push({
       moduleId: "module4",

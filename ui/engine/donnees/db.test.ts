@@ -320,3 +320,65 @@ describe("time stamps", () => {
     expect(r.cree_le).toBe(horodatageIso(Date.UTC(2026, 0, 2, 3, 4, 5, 6)));
   });
 });
+
+describe("whole-store reads kept in memory", () => {
+  /** Puts a row through IndexedDB itself, as another program or an earlier version would. */
+  async function poserSansDexie(table: string, ligne: object) {
+    const idb = await new Promise<IDBDatabase>((ok, ko) => {
+      const r = indexedDB.open(NOM_BASE);
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    await new Promise<void>((ok, ko) => {
+      const t = idb.transaction(table, "readwrite");
+      t.objectStore(table).put(ligne);
+      t.oncomplete = () => ok();
+      t.onerror = () => ko(t.error);
+    });
+    idb.close();
+  }
+  const codes = async () => (await listerTable(VAC)).map((r) => `${r.id}:${r.code_vaccin}`).sort();
+
+  beforeEach(async () => {
+    await ecrireEnregistrement(VAC, { id: "a", code_vaccin: "A1" }, "awa");
+    await ecrireEnregistrement(VAC, { id: "b", code_vaccin: "B1" }, "awa");
+    expect(await codes()).toEqual(["a:A1", "b:B1"]);
+  });
+
+  it.each([
+    ["a row changed by this page", async () => void (await ecrireEnregistrement(VAC, { id: "a", code_vaccin: "A2" }, "awa")), ["a:A2", "b:B1"]],
+    ["a row deleted by this page", async () => void (await supprimerEnregistrements(VAC, ["b"], "awa")), ["a:A1"]],
+    ["a row added outside the application", () => poserSansDexie(VAC, { id: "c", code_vaccin: "C1" }), ["a:A1", "b:B1", "c:C1"]],
+    [
+      "a row changed by another page of the application",
+      async () => {
+        await poserSansDexie(VAC, { id: "a", code_vaccin: "A3" });
+        const autrePage = new BroadcastChannel(`${NOM_BASE}-ecritures`);
+        autrePage.postMessage(VAC);
+        autrePage.close();
+        await new Promise((ok) => setTimeout(ok, 20));
+      },
+      ["a:A3", "b:B1"],
+    ],
+    ["the database deleted", async () => void (await supprimerBase()), []],
+  ])("gives the store as it is after %s", async (_cas, changer, attendu) => {
+    await changer();
+    expect(await codes()).toEqual(attendu);
+  });
+
+  it("does not keep rows read inside a transaction that is then undone", async () => {
+    await expect(
+      base().transaction("rw", base().module(VAC), async () => {
+        await base().module(VAC).put({ ...(await lireLigne(VAC, "a"))!, code_vaccin: "annulé" });
+        expect((await listerTable(VAC)).find((r) => r.id === "a")?.code_vaccin).toBe("annulé");
+        throw new Error("abandon");
+      }),
+    ).rejects.toThrow("abandon");
+    expect(await codes()).toEqual(["a:A1", "b:B1"]);
+  });
+
+  it("hands out a fresh list each time", async () => {
+    (await listerTable(VAC)).length = 0;
+    expect(await codes()).toEqual(["a:A1", "b:B1"]);
+  });
+});

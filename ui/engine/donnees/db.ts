@@ -12,7 +12,8 @@
 //   restaurerTables(sauvegarde, utilisateur)                      → ResultatRestauration  one transaction
 //   enregistrerStructure(structure, utilisateur)                  → void             identity + MAJ_PARAMETRES
 // Plain accessors (no journal entry):
-//   listerTable(table) / compterTable(table) / lireLigne(table, id)   module stores (whole-table reads)
+//   listerTable(table) / compterTable(table) / lireLigne(table, id)   module stores (whole-table reads,
+//                                                                      kept in memory while the store is unchanged)
 //   listerComptes() / lireCompte(id) / ecrireCompte(compte)            `comptes`
 //   lireParametre(cle) / ecrireParametre(cle, valeur)                  `parametres` ({cle, valeur})
 //   lireStructure() / ecrireStructure(structure)                       `parametres` "structure", merged over defaults
@@ -26,12 +27,13 @@
 // The journal itself: ajouterJournal / verifierJournal / derniersJournal in journal.ts. The schema
 // (schema.ts) and the deletion markers (marqueurs.ts) are re-exported from here.
 
+import { Dexie } from "dexie";
 import { CATALOGUE, appliquerCalculs, type Valeurs } from "../registres/catalogue";
 import { horodatageIso, nouvelUuid } from "../commun/formats";
 import { fusionnerStructure, type Structure } from "../registres/structure";
 import { ajouterJournal } from "./journal";
 import { CLE_MARQUEURS, fusionner, marqueursStockes } from "./marqueurs";
-import { base, type Account, type Enregistrement, type LigneFormation } from "./schema";
+import { base, generationDonnees, type Account, type Enregistrement, type LigneFormation } from "./schema";
 
 export {
   BaseNidora,
@@ -238,9 +240,28 @@ export async function enregistrerStructure(structure: Structure, utilisateur: st
 
 // ---------------------------------------------------------------- plain accessors
 
+// The rows of each module store as last read, with the store's change counter at that read. A
+// later read gives them again (a fresh array of the same row objects, which nobody changes in
+// place) while no write went to the store since, from this page or another page of this origin,
+// and the store still holds as many rows: a row put or removed there by any other way. Reading a
+// store of thousands of rows costs far more than counting them.
+const lectures = new Map<string, { generation: number; lignes: readonly Enregistrement[] }>();
+
 /** Every row of a module store (filtering and sorting happen in memory). */
 export async function listerTable(table: string): Promise<Enregistrement[]> {
-  return base().module(table).toArray();
+  const store = base().module(table);
+  // Inside a transaction the rows may hold writes that are not kept yet: read them as they are.
+  if (Dexie.currentTransaction) return store.toArray();
+  const generation = generationDonnees(table);
+  const lue = lectures.get(table);
+  if (lue && lue.generation === generation) {
+    const nombre = await store.count();
+    if (nombre === lue.lignes.length && generationDonnees(table) === generation) return [...lue.lignes];
+  }
+  const lignes = await store.toArray();
+  if (generationDonnees(table) === generation) lectures.set(table, { generation, lignes: [...lignes] });
+  else lectures.delete(table);
+  return lignes;
 }
 
 export async function compterTable(table: string): Promise<number> {

@@ -81,6 +81,55 @@ describe("verify", () => {
   });
 });
 
+describe("digest", () => {
+  it.each([
+    ["plain ASCII", "version=1"],
+    ["accents", "Fièvre après injection, paracétamol"],
+    ["three-byte characters", "日本 · € ‰"],
+    ["a character outside the basic plane", "bébé 👶 va bien"],
+    ["a lone high surrogate", "a\ud800b"],
+    ["a lone low surrogate at the end", "fin\udc00"],
+    ["a long text", "é".repeat(3000)],
+  ])("hashes the UTF-8 of the chain text with %s", (_cas, details) => {
+    const contenu = { hash_precedent: HASH_ZERO, horodatage: "2026-11-18T09:30:00.000Z", utilisateur: "awa", action: "CREATION", cible: "t:1", details };
+    expect(empreinteEntree(contenu)).toBe(createHash("sha256").update(Buffer.from(texteChaine(contenu), "utf8")).digest("hex"));
+  });
+});
+
+describe("verify in slices", () => {
+  // Entries chained by hand, several of them sharing a time stamp (as entries received from
+  // another device may): journal order is then by id within the time stamp.
+  async function chaineAvecHorodatagesEgaux() {
+    const horodatages = ["a", "b", "b", "b", "b", "c", "d", "d", "e"].map((c) => `2026-11-18T09:30:0${"abcde".indexOf(c)}.000Z`);
+    let precedent = HASH_ZERO;
+    const entrees = horodatages.map((horodatage, i) => {
+      const contenu = { hash_precedent: precedent, horodatage, utilisateur: "awa", action: "CREATION", cible: `t:${i}`, details: `n=${i}` };
+      const e = { id: `id-${String(i).padStart(2, "0")}`, ...contenu, hash_courant: empreinteEntree(contenu) };
+      precedent = e.hash_courant;
+      return e;
+    });
+    await base().journal.bulkPut(entrees);
+    return entrees;
+  }
+
+  it.each([1, 2, 3, 4, 5, 9, 2000])("reads every entry once, in journal order, by slices of %i", async (paquet) => {
+    await chaineAvecHorodatagesEgaux();
+    expect(await verifierJournal(paquet)).toEqual({ intact: true, total: 9 });
+  });
+
+  it.each([
+    [1, 0],
+    [2, 3],
+    [3, 4],
+    [2, 8],
+    [4, 7],
+  ])("by slices of %i, reports a link broken at %i with its index in the whole journal", async (paquet, index) => {
+    const entrees = await chaineAvecHorodatagesEgaux();
+    await base().journal.update(entrees[index].id, { details: "falsifié" });
+    expect(await verifierJournal(paquet)).toEqual({ intact: false, total: 9, anomalieIndex: index });
+  });
+});
+
 describe("latest", () => {
   it("returns the n last entries, newest first", async () => {
     await remplir(5);

@@ -110,6 +110,23 @@ export function generationDonnees(store?: string): number {
   return Math.max(derniereEcriture.get(store) ?? 0, ouverture);
 }
 
+/** Marks `store` as written (here or, through the channel below, in another page of this origin). */
+function noterEcriture(store: string): void {
+  generation++;
+  derniereEcriture.set(store, generation);
+}
+
+// Pages of the same origin tell each other which stores they write, so that what one keeps in
+// memory from a store is not taken as current after another page wrote it.
+const canalEcritures: BroadcastChannel | null = typeof BroadcastChannel === "undefined" ? null : new BroadcastChannel(`${NOM_BASE}-ecritures`);
+if (canalEcritures) {
+  canalEcritures.onmessage = (m: MessageEvent<unknown>) => {
+    if (typeof m.data === "string" && !STORES_NON_SUIVIS.has(m.data)) noterEcriture(m.data);
+  };
+  // Node (tests) would otherwise wait on the open channel before exiting.
+  (canalEcritures as { unref?: () => void }).unref?.();
+}
+
 const compteurModifications: Middleware<DBCore> = {
   stack: "dbcore",
   name: "compteur-modifications",
@@ -121,8 +138,8 @@ const compteurModifications: Middleware<DBCore> = {
       return {
         ...table,
         mutate: (requete) => {
-          generation++;
-          derniereEcriture.set(nom, generation);
+          noterEcriture(nom);
+          canalEcritures?.postMessage(nom);
           return table.mutate(requete);
         },
       };

@@ -2,6 +2,7 @@
 // the selection, then the table (or what stands in for it while loading or when nothing shows).
 import { useCallback, useMemo, useRef, type ReactNode } from "react";
 import { BarreAlignement } from "../../documents/composants/BarreAlignement";
+import { cleCellule } from "../../documents/modele/disposition";
 import type { DocumentsModule } from "../../documents/espace/useDocumentsModule";
 import { formaterMontant } from "../commun/formats";
 import { Icone } from "../commun/Icone";
@@ -46,6 +47,7 @@ export function ListeEspace({ module, devise, permissions, liste: l, chargement,
   const styleEntete = al?.styleEntete;
   const styleCellule = al?.styleCellule;
   const estCible = al?.estCible;
+  const cellules = al?.disposition.cellules;
   const alignement = useMemo<AlignementCellules | undefined>(
     () =>
       styleEntete && styleCellule && estCible
@@ -56,9 +58,10 @@ export function ListeEspace({ module, devise, permissions, liste: l, chargement,
             estCible,
             ciblerEntete: (cle) => cibler.current?.ciblerEntete(cle),
             ciblerCellule: (id, cle) => cibler.current?.ciblerCellule(id, cle),
+            celluleAjustee: cellules ? (id, cle) => Object.hasOwn(cellules, cleCellule(id, cle)) : undefined,
           }
         : undefined,
-    [mode, styleEntete, styleCellule, estCible],
+    [mode, styleEntete, styleCellule, estCible, cellules],
   );
 
   let contenu: ReactNode;

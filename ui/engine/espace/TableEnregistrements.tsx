@@ -44,13 +44,35 @@ interface Polices {
 }
 
 let contexteMesure: OffscreenCanvasRenderingContext2D | null | undefined;
+/** The font last given to the canvas: setting it again costs a parse of the CSS font. */
+let policeCanvas = "";
+/** Widths already measured, by CSS font then text: a list measures the same values at every key. */
+const largeursMesurees = new Map<string, Map<string, number>>();
+/** Texts remembered per font before that font's widths are forgotten. */
+const LARGEURS_MAX_PAR_POLICE = 50_000;
+
+// A font that finishes loading changes the widths of its texts.
+if (typeof document !== "undefined") document.fonts?.addEventListener?.("loadingdone", () => largeursMesurees.clear());
+
 /** Width in px of `texte` drawn in `police` (a CSS font); an estimate where the page cannot measure. */
 export function largeurTexte(texte: string, police: { poids: number; taille: number; famille: string; espacement?: number }): number {
   if (contexteMesure === undefined) contexteMesure = typeof OffscreenCanvas === "undefined" ? null : new OffscreenCanvas(1, 1).getContext("2d");
   const espacement = (police.espacement ?? 0) * texte.length;
   if (!contexteMesure) return texte.length * police.taille * (police.poids >= 600 ? 0.66 : 0.6) + espacement;
-  contexteMesure.font = `${police.poids} ${police.taille}px ${police.famille}`;
-  return Math.ceil(contexteMesure.measureText(texte).width) + espacement;
+  const css = `${police.poids} ${police.taille}px ${police.famille}`;
+  let connues = largeursMesurees.get(css);
+  if (!connues) largeursMesurees.set(css, (connues = new Map()));
+  let largeur = connues.get(texte);
+  if (largeur === undefined) {
+    if (policeCanvas !== css) {
+      contexteMesure.font = css;
+      policeCanvas = css;
+    }
+    largeur = Math.ceil(contexteMesure.measureText(texte).width);
+    if (connues.size >= LARGEURS_MAX_PAR_POLICE) connues.clear();
+    connues.set(texte, largeur);
+  }
+  return largeur + espacement;
 }
 
 /** Widths in px of the "EXEMPLE" badge, of a status badge of `texte` and of a cell's `texte`, as the style sheet draws them. */
@@ -88,6 +110,8 @@ export interface AlignementCellules {
   estCible: (idEnregistrement: string, cle: string) => boolean;
   ciblerEntete: (cle: string) => void;
   ciblerCellule: (idEnregistrement: string, cle: string) => void;
+  /** True when the cell has a setting of its own; the others of a column share its style. Absent: every cell is resolved. */
+  celluleAjustee?: (idEnregistrement: string, cle: string) => boolean;
 }
 
 export function Badge({ statut }: { statut: unknown }) {
@@ -275,16 +299,30 @@ export function TableEnregistrements(p: Proprietes) {
   );
   // Cells and headers laid out by the alignment tools may carry more side padding than the
   // table's own: their columns widen by the difference so that nothing they hold gets cut.
+  // A cell's padding only changes with the alignment tools: kept per column and record while they
+  // stay the same, so that a key in the search box does not resolve every cell's style again.
+  const paddingsCellules = useMemo(() => (p.alignement ? colonnes.map(() => new Map<string, number>()) : []), [colonnes, p.alignement]);
   const surplusPadding = useMemo(
     () =>
-      colonnes.map((cle) => {
+      colonnes.map((cle, i) => {
         const a = p.alignement;
         if (!a) return 0;
+        const connus = paddingsCellules[i];
         let max = paddingHorizontal(a.styleEntete(cle));
-        for (const e of affiches) max = Math.max(max, paddingHorizontal(a.styleCellule(String(e.id), cle)));
+        let colonneVue = false;
+        for (const e of affiches) {
+          const id = String(e.id);
+          const propre = a.celluleAjustee?.(id, cle) ?? true;
+          // The cells without a setting of their own all take the column's style: one of them tells it.
+          if (!propre && colonneVue) continue;
+          if (!propre) colonneVue = true;
+          let padding = connus.get(id);
+          if (padding === undefined) connus.set(id, (padding = paddingHorizontal(a.styleCellule(id, cle))));
+          if (padding > max) max = padding;
+        }
         return 2 * Math.max(0, max - PADDING_CELLULE);
       }),
-    [colonnes, affiches, p.alignement],
+    [colonnes, affiches, p.alignement, paddingsCellules],
   );
   useLayoutEffect(() => {
     const el = cadre.current;

@@ -1,0 +1,64 @@
+// @vitest-environment jsdom
+import { cleanup, render } from "@testing-library/react";
+import type { CSSProperties } from "react";
+import { afterEach, describe, expect, it } from "vitest";
+import { CATALOGUE, type Valeurs } from "../registres/catalogue";
+import { TableEnregistrements, type AlignementCellules } from "./TableEnregistrements";
+
+const module1 = CATALOGUE[0];
+const lignes: Valeurs[] = ["a", "b", "c"].map((id) => ({ id, code_vaccin: `VAC-${id}`, centre_sante: `PMI ${id}`, statut: "Programmé — À venir" }));
+
+afterEach(() => cleanup());
+
+/** One cell ("b", centre_sante) carries 20 px of side padding, every other cell the table's own. */
+function alignement(avecCellulesPropres: boolean): AlignementCellules {
+  const propre = (id: string, cle: string) => id === "b" && cle === "centre_sante";
+  return {
+    mode: false,
+    styleEntete: () => ({}),
+    styleCellule: (id, cle): CSSProperties => (propre(id, cle) ? { padding: "4px 20px" } : {}),
+    estCible: () => false,
+    ciblerEntete: () => {},
+    ciblerCellule: () => {},
+    celluleAjustee: avecCellulesPropres ? propre : undefined,
+  };
+}
+
+function largeurs(affiches: readonly Valeurs[], a?: AlignementCellules): number[] {
+  const { container, unmount } = render(
+    <TableEnregistrements
+      module={module1}
+      devise="FCFA"
+      affiches={affiches}
+      selection={new Set()}
+      triColonne=""
+      triSens="asc"
+      peutEcrire
+      onTri={() => {}}
+      onBasculer={() => {}}
+      onBasculerTout={() => {}}
+      onOuvrir={() => {}}
+      onModifier={() => {}}
+      alignement={a}
+    />,
+  );
+  const l = [...container.querySelectorAll("col")].map((c) => parseFloat((c as HTMLElement).style.width));
+  unmount();
+  return l;
+}
+
+describe("list column widths under the alignment tools", () => {
+  const colonne = 1 + module1.colonnes.indexOf("centre_sante");
+  const sans = largeurs(lignes);
+
+  it.each([
+    ["every cell resolved", false],
+    ["cells without a setting of their own resolved once a column", true],
+  ])("widens only the column of a shown cell with more padding (%s)", (_cas, propres) => {
+    const avec = largeurs(lignes, alignement(propres));
+    expect(avec[colonne] - sans[colonne]).toBe(2 * (20 - 8));
+    expect(avec.filter((_, i) => i !== colonne)).toEqual(sans.filter((_, i) => i !== colonne));
+    // The record with that cell filtered out: the column is back to its width.
+    expect(largeurs(lignes.filter((e) => e.id !== "b"), alignement(propres))).toEqual(largeurs(lignes.filter((e) => e.id !== "b")));
+  });
+});
