@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { ATTENTE_PIN, FORMATS, creerProprietaire, demarrerServeur, lancerNavigateur } from "../ui/e2e/outils";
 import { espace, formulaire, ouvrirModule } from "../ui/e2e/module-pages";
+import { tablesDeBanc } from "./lignes-page";
 
 const BINAIRE = fileURLToPath(new URL("../build/kalixo-nidora", import.meta.url));
 const BASE = "kalixo_com_kalixo_nidora";
@@ -86,6 +87,30 @@ async function rejoindre(page: Page, adresse: string): Promise<void> {
   await page.getByRole("region", { name: "Session Wi-Fi équipe" }).waitFor({ timeout: ATTENTE_PIN * 2 });
 }
 
+/** Stores the benchmark lines straight into the owner's module stores (before the server starts). */
+async function remplir(page: Page, lignes: number): Promise<void> {
+  await page.evaluate(
+    async ({ base, tables }) => {
+      const db = await new Promise<IDBDatabase>((ok, ko) => {
+        const r = indexedDB.open(base);
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => ko(r.error);
+      });
+      try {
+        const t = db.transaction(Object.keys(tables), "readwrite");
+        for (const [nom, liste] of Object.entries(tables)) for (const l of liste as object[]) t.objectStore(nom).put(l);
+        await new Promise((ok, ko) => {
+          t.oncomplete = ok;
+          t.onerror = () => ko(t.error);
+        });
+      } finally {
+        db.close();
+      }
+    },
+    { base: BASE, tables: tablesDeBanc(lignes) },
+  );
+}
+
 function resume(temps: number[]): string {
   const t = [...temps].sort((a, b) => a - b);
   const m = t.length >> 1;
@@ -93,7 +118,7 @@ function resume(temps: number[]): string {
   return `médiane ${mediane.toFixed(0)} ms, pire ${t[t.length - 1].toFixed(0)} ms, meilleur ${t[0].toFixed(0)} ms`;
 }
 
-export async function mesurer(options: { enregistrements: number; port: number }): Promise<void> {
+export async function mesurer(options: { enregistrements: number; port: number; lignes: number }): Promise<void> {
   if (!existsSync(BINAIRE)) throw new Error(`${BINAIRE} est introuvable : construisez l'application (cmake --build build).`);
   const dossier = await mkdtemp(join(tmpdir(), "kalixo-latence-"));
   const env = { ...process.env, HOME: dossier, USERPROFILE: dossier, LOCALAPPDATA: join(dossier, "local"), XDG_DATA_HOME: join(dossier, "data"), XDG_CONFIG_HOME: join(dossier, "config") };
@@ -105,10 +130,15 @@ export async function mesurer(options: { enregistrements: number; port: number }
     navigateur = await lancerNavigateur();
     const co = await navigateur.newContext({ viewport: FORMATS.bureau, locale: "fr-FR" });
     contextes.push(co);
-    await co.exposeFunction("__kalixoHote", (texte: string) => {
+    // Time each host command takes through the stand-in (pipe and host included).
+    const parCommande = new Map<string, number[]>();
+    await co.exposeFunction("__kalixoHote", async (texte: string) => {
       const m = JSON.parse(texte) as { cmd: string; args?: { port?: number } };
       if (m.cmd === "demarrer_serveur_wifi" && m.args) m.args.port = options.port;
-      return hote.envoyer(JSON.stringify(m));
+      const t = performance.now();
+      const r = await hote.envoyer(JSON.stringify(m));
+      parCommande.set(m.cmd, [...(parCommande.get(m.cmd) ?? []), performance.now() - t]);
+      return r;
     });
     await co.addInitScript(() => {
       const w = window as unknown as { webkit: unknown; __kalixoHote: (t: string) => Promise<string> };
@@ -117,6 +147,7 @@ export async function mesurer(options: { enregistrements: number; port: number }
     const proprietaire = await co.newPage();
     await proprietaire.goto(statique.url);
     await creerProprietaire(proprietaire);
+    if (options.lignes > 0) await remplir(proprietaire, options.lignes);
     await proprietaire.getByRole("navigation", { name: "Navigation principale" }).getByRole("button", { name: "Équipe" }).click();
     const premier = await creerCollaborateur(proprietaire, "Papa Mabiala", "papa");
     const codes = [premier, await creerCollaborateur(proprietaire, "Nounou Awa", "nounou", premier)];
@@ -165,6 +196,7 @@ export async function mesurer(options: { enregistrements: number; port: number }
     }
     console.log(`Enregistrement sur un téléphone → base du propriétaire : ${resume(versProprietaire)}`);
     console.log(`Enregistrement sur un téléphone → affiché sur le second téléphone : ${resume(versTelephone)}`);
+    for (const [cmd, temps] of parCommande) console.log(`Commande ${cmd} (pont de test + hôte, ${temps.length} appels) : ${resume(temps)}`);
   } finally {
     for (const c of contextes) await c.close().catch(() => undefined);
     await navigateur?.close().catch(() => undefined);

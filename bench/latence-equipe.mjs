@@ -1,6 +1,7 @@
 // Time from a collaborator's save on a phone to the record being in the owner's database, and to
 // a second phone showing it, with the real host (command mode) and the real LAN server on loopback.
-// Usage: node bench/latence-equipe.mjs [--enregistrements=12] [--port=18481]
+// Usage: node bench/latence-equipe.mjs [--enregistrements=12] [--port=18481] [--lignes=0]
+// (--lignes: benchmark lines stored in the owner's database first, spread over the five modules)
 // Needs ui/dist (npm run build in ui/) and build/kalixo-nidora. Prints each save, then median and worst.
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -16,8 +17,9 @@ try {
   const { mesurer } = await vite.ssrLoadModule(join(ici, "latence-equipe-scenario.ts"));
   const enregistrements = Number(args.enregistrements ?? 12);
   const port = Number(args.port ?? 18481);
-  console.log(`Latence équipe Wi-Fi — ${enregistrements} enregistrements, serveur sur 127.0.0.1:${port}`);
-  await mesurer({ enregistrements, port });
+  const lignes = Number(args.lignes ?? 0);
+  console.log(`Latence équipe Wi-Fi — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire, serveur sur 127.0.0.1:${port}`);
+  await mesurer({ enregistrements, port, lignes });
 } finally {
   await vite.close();
 }
