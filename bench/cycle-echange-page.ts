@@ -2,7 +2,7 @@
 import { CycleEchange } from "../ui/access/equipe/cycle-echange";
 import { CacheSnapshot, construireSnapshot, type InvokeHote } from "../ui/access/equipe/serveur";
 import { CATALOGUE } from "../ui/engine/registres/catalogue";
-import { ecrireCompte, listerTable, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
+import { ecrireCompte, ecrireEnregistrement, listerTable, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
 import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
 import { structureParDefaut } from "../ui/engine/registres/structure";
 import { ligneDeBanc, tablesDeBanc } from "./lignes-page";
@@ -95,7 +95,15 @@ async function lancer(o: Options) {
   await tours("tour avec une suppression", (i) => {
     lot = [{ id: existants[o.tours + i].id, op_uuid: nouvelUuid(), table, type: "delete", utilisateur: "collab0" }];
   });
-  mesures["constructions du snapshot (1 + une par tour modifié)"] = String(cache.constructions);
+  // The snapshot text alone after one record write (no pull, no push): what the cache costs.
+  const seul: number[] = [];
+  for (let i = 0; i < o.tours; i++) {
+    await ecrireEnregistrement(table, { ...existants[i], observations: `Écrite hors cycle ${i}`, op_uuid: nouvelUuid() }, "bench");
+    const [t] = await chrono(() => cache.texte(memoire));
+    seul.push(t);
+  }
+  resume(seul, mesures, "snapshot seul après une écriture");
+  mesures["constructions du snapshot (1 + une par tour modifié)"] = String(cache.constructions - o.tours);
   mesures["caractères poussés au dernier tour"] = String(octets);
   return mesures;
 }
