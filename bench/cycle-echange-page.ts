@@ -2,7 +2,7 @@
 import { CycleEchange } from "../ui/access/equipe/cycle-echange";
 import { CacheSnapshot, construireSnapshot, type InvokeHote } from "../ui/access/equipe/serveur";
 import { CATALOGUE } from "../ui/engine/registres/catalogue";
-import { ecrireCompte, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
+import { ecrireCompte, ecrireEnregistrement, listerTable, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
 import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
 import { structureParDefaut } from "../ui/engine/registres/structure";
 import { ligneDeBanc, tablesDeBanc } from "./lignes-page";
@@ -20,6 +20,16 @@ async function chrono<T>(f: () => Promise<T>): Promise<[number, T]> {
 
 const ms = (v: number) => v.toFixed(1);
 
+/** Median, worst and mean of a series of round times. */
+function resume(temps: number[], mesures: Record<string, string>, nom: string) {
+  const tries = [...temps].sort((a, b) => a - b);
+  const milieu = tries.length >> 1;
+  const mediane = tries.length % 2 ? tries[milieu] : (tries[milieu - 1] + tries[milieu]) / 2;
+  mesures[`${nom} : médiane`] = ms(mediane);
+  mesures[`${nom} : pire`] = ms(tries[tries.length - 1]);
+  mesures[`${nom} : moyenne`] = ms(temps.reduce((a, b) => a + b, 0) / temps.length);
+}
+
 async function lancer(o: Options) {
   await supprimerBase();
   const mesures: Record<string, string> = {};
@@ -32,6 +42,7 @@ async function lancer(o: Options) {
   }
 
   // The host answers at once: a pull with nothing, or with one change; the push is acknowledged.
+  // The snapshot text is copied as the web view's bridge copies it on its way to the host.
   let lot: unknown[] = [];
   let octets = 0;
   const invoke = (async (commande: string, args: { snapshotJson?: string }) => {
@@ -41,7 +52,7 @@ async function lancer(o: Options) {
       return r;
     }
     if (commande === "maj_snapshot_wifi") {
-      octets = args.snapshotJson?.length ?? 0;
+      octets = structuredClone(args).snapshotJson?.length ?? 0;
       return '{"ok":true,"revision":2}';
     }
     throw new Error(commande);
@@ -54,32 +65,45 @@ async function lancer(o: Options) {
 
   const cache = new CacheSnapshot();
   const cycle = new CycleEchange({ invoke, cache, memoire: () => memoire });
-  await cycle.executer();
+  const [tPremier] = await chrono(() => cycle.executer());
+  mesures["premier tour (tout est lu)"] = ms(tPremier);
 
-  let total = 0;
-  let pire = 0;
-  for (let i = 0; i < o.tours; i++) {
-    const [t] = await chrono(() => cycle.executer());
-    total += t;
-    pire = Math.max(pire, t);
-  }
-  mesures["tour sans changement : moyenne"] = ms(total / o.tours);
-  mesures["tour sans changement : pire"] = ms(pire);
-  mesures["part d'un cœur à 2 s sans changement (%)"] = ((100 * total) / o.tours / 2000).toFixed(2);
+  const tours = async (nom: string, preparer: (i: number) => Promise<void> | void) => {
+    const temps: number[] = [];
+    for (let i = 0; i < o.tours; i++) {
+      await preparer(i);
+      const [t] = await chrono(() => cycle.executer());
+      temps.push(t);
+    }
+    resume(temps, mesures, nom);
+    return temps;
+  };
 
-  total = 0;
-  pire = 0;
+  const sans = await tours("tour sans changement", () => undefined);
+  mesures["part d'un cœur à 2 s sans changement (%)"] = ((100 * sans.reduce((a, b) => a + b, 0)) / o.tours / 2000).toFixed(2);
+
   const table = CATALOGUE[0].table;
-  for (let i = 0; i < o.tours; i++) {
+  const existants = (await listerTable(table)).slice(0, o.tours * 2);
+  await tours("tour avec une création", (i) => {
     const id = nouvelUuid();
     lot = [{ op_uuid: id, record: { ...ligneDeBanc(0, i), id, op_uuid: id }, table, type: "upsert", utilisateur: "collab0" }];
-    const [t] = await chrono(() => cycle.executer());
-    total += t;
-    pire = Math.max(pire, t);
+  });
+  await tours("tour avec une modification", (i) => {
+    const r = existants[i];
+    lot = [{ op_uuid: nouvelUuid(), record: { ...r, observations: `Modifiée au tour ${i}`, op_uuid: nouvelUuid() }, table, type: "upsert", utilisateur: "collab0" }];
+  });
+  await tours("tour avec une suppression", (i) => {
+    lot = [{ id: existants[o.tours + i].id, op_uuid: nouvelUuid(), table, type: "delete", utilisateur: "collab0" }];
+  });
+  // The snapshot text alone after one record write (no pull, no push): what the cache costs.
+  const seul: number[] = [];
+  for (let i = 0; i < o.tours; i++) {
+    await ecrireEnregistrement(table, { ...existants[i], observations: `Écrite hors cycle ${i}`, op_uuid: nouvelUuid() }, "bench");
+    const [t] = await chrono(() => cache.texte(memoire));
+    seul.push(t);
   }
-  mesures["tour avec une modification : moyenne"] = ms(total / o.tours);
-  mesures["tour avec une modification : pire"] = ms(pire);
-  mesures["constructions du snapshot (1 + une par tour modifié)"] = String(cache.constructions);
+  resume(seul, mesures, "snapshot seul après une écriture");
+  mesures["constructions du snapshot (1 + une par tour modifié)"] = String(cache.constructions - o.tours);
   mesures["caractères poussés au dernier tour"] = String(octets);
   return mesures;
 }

@@ -1,5 +1,6 @@
 // Owner-side exchange cycle benchmark in headless Chromium against the browser's real IndexedDB:
-// one round with nothing new, one round with one collaborator change, and the snapshot build.
+// rounds with nothing new, with one collaborator creation, modification or deletion, and the
+// snapshot build. Each figure gives the median, worst and mean of its rounds.
 // The host is a stand-in that answers at once, so the figures are the page's own share.
 // Usage: node bench/cycle-echange.mjs [--lignes=10000] [--tours=20]
 // Builds bench/cycle-echange-page.ts with Vite, serves it on 127.0.0.1, runs it, prints the timings (ms).

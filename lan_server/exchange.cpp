@@ -51,6 +51,37 @@ const WifiState::SnapshotCache& snapshot_cache(WifiState& st) {
 
 }  // namespace
 
+namespace {
+
+/// The accounts and invitations of a snapshot, unless the server holds changes of its own not
+/// yet pulled; a session whose account is gone or inactive is revoked.
+void apply_people(WifiState& st, const Json* comptes, const Json* invitations) {
+  if (comptes != nullptr && comptes->is_array() && !st.comptes_modifies) {
+    st.comptes = *comptes;
+    for (auto& s : st.sessions) {
+      if (!s.is_object()) continue;
+      const std::string compte_id = session_account_id(s);
+      bool live = false;
+      for (const auto& a : st.comptes) {
+        if (a.is_object() && !compte_id.empty() && has_id(a, compte_id)) {
+          live = account_active(a);
+          break;
+        }
+      }
+      if (!live) revoke_session(s);
+    }
+  }
+  if (invitations != nullptr && invitations->is_array() && !st.invitations_modifiees) st.invitations = *invitations;
+}
+
+const Json* member(const Json& snapshot, const char* key) {
+  if (!snapshot.is_object()) return nullptr;
+  const auto it = snapshot.find(key);
+  return it == snapshot.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
 void apply_snapshot(WifiState& st, const Json& snapshot) {
   // The owner pushes its snapshot every two seconds, mostly unchanged: the cached answer texts
   // (and their compressed form) are written again only when what they hold changed.
@@ -69,24 +100,7 @@ void apply_snapshot(WifiState& st, const Json& snapshot) {
     text("app_version", st.app_version);
     text("identifiant_paquet", st.identifiant_paquet);
     if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) replace(st.structure, *it);
-    if (const auto it = snapshot.find("comptes"); it != snapshot.end() && it->is_array() && !st.comptes_modifies) {
-      st.comptes = *it;
-      for (auto& s : st.sessions) {
-        if (!s.is_object()) continue;
-        const std::string compte_id = session_account_id(s);
-        bool live = false;
-        for (const auto& a : st.comptes) {
-          if (a.is_object() && !compte_id.empty() && has_id(a, compte_id)) {
-            live = account_active(a);
-            break;
-          }
-        }
-        if (!live) revoke_session(s);
-      }
-    }
-    if (const auto it = snapshot.find("invitations"); it != snapshot.end() && it->is_array() && !st.invitations_modifiees) {
-      st.invitations = *it;
-    }
+    apply_people(st, member(snapshot, "comptes"), member(snapshot, "invitations"));
     if (const auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
       Json tables = *it;
       for (const auto& queued : st.file_mutations) overlay(tables, queued);
@@ -96,6 +110,30 @@ void apply_snapshot(WifiState& st, const Json& snapshot) {
   }
   if (changed) note_data_changed(st);
   st.revision = saturating_next(st.revision);
+}
+
+void apply_snapshot_text(WifiState& st, const Json& snapshot, std::string_view text) {
+  apply_snapshot(st, snapshot);
+  auto& last = st.last_snapshot;
+  last.text.assign(text);
+  const Json* comptes = member(snapshot, "comptes");
+  const Json* invitations = member(snapshot, "invitations");
+  last.comptes = comptes != nullptr ? *comptes : Json();
+  last.invitations = invitations != nullptr ? *invitations : Json();
+  // Queued changes laid over the tables leave them once pulled: the next text is applied whole.
+  last.generation = st.file_mutations.empty() ? st.generation_donnees : UINT64_MAX;
+}
+
+bool apply_same_snapshot(WifiState& st, std::string_view text) {
+  const auto& last = st.last_snapshot;
+  if (last.generation == UINT64_MAX || last.generation != st.generation_donnees || !st.file_mutations.empty() ||
+      text != last.text) {
+    return false;
+  }
+  // Identity, structure, tables and markers are those of that text already.
+  apply_people(st, &last.comptes, &last.invitations);
+  st.revision = saturating_next(st.revision);
+  return true;
 }
 
 Response handle_snapshot_read(const SignedIn& in) {

@@ -41,10 +41,11 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
                {ArgSpec{"port", ArgType::Integer, 0, 65535}, ArgSpec{"snapshotJson", ArgType::Text}},
                [runtime, assets](const Json& args) {
                  WifiRuntime& rt = *runtime;
-                 const Json snapshot = Json::parse(args["snapshotJson"].get<std::string>(), nullptr, false);
+                 const std::string& text = args["snapshotJson"].get_ref<const std::string&>();
+                 const Json snapshot = Json::parse(text, nullptr, false);
                  if (!snapshot.is_discarded()) {
                    std::lock_guard guard(rt.lock);
-                   apply_snapshot(rt.state, snapshot);
+                   apply_snapshot_text(rt.state, snapshot, text);
                    read_state_file(rt.state, rt.now_ms());
                  }
                  if (!rt.running.load()) {
@@ -65,18 +66,27 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
 
   registry.add("maj_snapshot_wifi", {ArgSpec{"snapshotJson", ArgType::Text}}, [runtime](const Json& args) {
     WifiRuntime& rt = *runtime;
+    const std::string& text = args["snapshotJson"].get_ref<const std::string&>();
+    auto acknowledge = [&rt] {
+      Json out = Json::object();
+      out["ok"] = true;
+      out["revision"] = rt.state.revision;
+      return CommandResult::Text(to_json_text(out));
+    };
+    {
+      // Mostly the text of two seconds ago: no parse, no comparison of the whole copy.
+      std::lock_guard guard(rt.lock);
+      if (apply_same_snapshot(rt.state, text)) return acknowledge();
+    }
     Json snapshot;
     try {
-      snapshot = Json::parse(args["snapshotJson"].get<std::string>());
+      snapshot = Json::parse(text);
     } catch (const Json::parse_error& e) {
       return CommandResult::Error(std::string("Snapshot JSON invalide : ") + e.what());
     }
     std::lock_guard guard(rt.lock);
-    apply_snapshot(rt.state, snapshot);
-    Json out = Json::object();
-    out["ok"] = true;
-    out["revision"] = rt.state.revision;
-    return CommandResult::Text(to_json_text(out));
+    apply_snapshot_text(rt.state, snapshot, text);
+    return acknowledge();
   });
 
   registry.add("tirer_mutations_wifi", {}, [runtime](const Json&) {

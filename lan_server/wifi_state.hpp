@@ -46,6 +46,17 @@ struct WifiState {
     /// The answer's part from "structure" to its end as gzip data, made when first asked for.
     std::shared_ptr<const DeflatePiece> gzip_tail;
   } cache;
+
+  /// The owner pushes the same text every two seconds while nothing changes. The last text
+  /// applied in full, its accounts and invitations, and `generation_donnees` right after it
+  /// (UINT64_MAX when queued changes were laid over it): the same text again, with the copy
+  /// unchanged since, is applied without being parsed.
+  struct LastSnapshot {
+    std::string text;
+    Json comptes;
+    Json invitations;
+    std::uint64_t generation = UINT64_MAX;
+  } last_snapshot;
 };
 
 using Clock = std::function<std::uint64_t()>;

@@ -27,6 +27,8 @@ namespace {
 constexpr const char* kStartFailure = "Erreur au démarrage de l'application KALIXO";
 
 int run_command_loop(const kalixo::CommandRegistry& registry) {
+  // Lines can be megabytes long (snapshots): read them in blocks, not one C stdio call per byte.
+  std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <vector>
 
 #include "lan_server/text_util.hpp"
 #include "test_support.hpp"
@@ -87,6 +88,55 @@ TEST_F(Commands, EverySnapshotRaisesTheRevisionByOne) {
   const std::string bad = command("maj_snapshot_wifi", {{"snapshotJson", "{\"app_nom\":"}});
   EXPECT_TRUE(bad.starts_with("ERREUR: Snapshot JSON invalide : ")) << bad;
   EXPECT_EQ(command_json("etat_serveur_wifi")["revision"], expected);
+}
+
+TEST_F(Commands, SameSnapshotTextAgainGivesWhatAFullApplyGives) {
+  start(standard_snapshot());
+  const std::string text = standard_snapshot().dump();
+  const std::string token = sign_in("marie");
+  auto push = [&] { return command_json("maj_snapshot_wifi", {{"snapshotJson", text}})["revision"].get<std::uint64_t>(); };
+  auto vaccinations = [&] {
+    std::vector<std::string> ids;
+    const Json read = get("/api/wifi/snapshot", token).json();
+    for (const auto& r : read["tables"]["vaccinations_bebe"]) ids.push_back(r["id"]);
+    return ids;
+  };
+  const std::uint64_t first = push();
+  EXPECT_EQ(push(), first + 1);
+  EXPECT_EQ(push(), first + 2);
+
+  // A change the owner then refused (never written on its side): the same text puts the
+  // server's copy back to the owner's, whether pulled before the push or laid over it first.
+  const std::vector<std::string> owner{"v1", "v2"}, with_change{"v1", "v2", "v9"};
+  const Json change = {{"op_uuid", "o-refus"}, {"type", "upsert"}, {"table", "vaccinations_bebe"}, {"record", {{"id", "v9"}}}};
+  ASSERT_EQ(post("/api/wifi/mutate", change, token).status, 200);
+  ASSERT_EQ(command_json("tirer_mutations_wifi")["mutations"].size(), 1u);
+  EXPECT_EQ(vaccinations(), with_change);
+  push();
+  EXPECT_EQ(vaccinations(), owner);
+
+  Json again_change = change;
+  again_change["op_uuid"] = "o-refus-2";
+  ASSERT_EQ(post("/api/wifi/mutate", again_change, token).status, 200);
+  push();
+  EXPECT_EQ(vaccinations(), with_change);
+  ASSERT_EQ(command_json("tirer_mutations_wifi")["mutations"].size(), 1u);
+  push();
+  EXPECT_EQ(vaccinations(), owner);
+  const std::uint64_t before = push();
+
+  // Accounts changed on the server and pulled but not stored by the owner: the same text
+  // gives them back as the owner has them, and a session of an account inactive there ends.
+  Json deactivated = standard_snapshot();
+  for (auto& a : deactivated["comptes"]) {
+    if (a["id"] == "c-gest") a["actif"] = false;
+  }
+  command("maj_snapshot_wifi", {{"snapshotJson", deactivated.dump()}});
+  EXPECT_EQ(get("/api/wifi/snapshot", token).status, 401);
+  const std::string again = sign_in("paul");
+  EXPECT_EQ(push(), before + 2);
+  EXPECT_EQ(get("/api/wifi/snapshot", again).status, 200);
+  EXPECT_EQ(get("/api/wifi/snapshot", again).json()["tables"], standard_snapshot()["tables"]);
 }
 
 TEST_F(Commands, TwoPullsInARow) {

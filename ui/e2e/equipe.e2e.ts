@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { ATTENTE_PIN, FORMATS, capture, creerProprietaire, demarrerServeur, lancerNavigateur, ouvrir, type Serveur } from "./outils";
-import { espace, formulaire, ouvrirModule } from "./module-pages";
+import { espace, formulaire, modales, ouvrirModule } from "./module-pages";
 
 const BINAIRE = fileURLToPath(new URL("../../build/kalixo-nidora", import.meta.url));
 const BASE = "kalixo_com_kalixo_nidora";
@@ -411,6 +411,68 @@ describe("sync packages between two browser profiles", () => {
     await dialogue.getByRole("button", { name: "Prendre la version distante" }).click();
     await dialogue.waitFor({ state: "detached" });
     await expect.poll(async () => (await lireStore(b, "alimentation_bebe")).map((r) => r.detail_menu)).toEqual(["Repas modifié en A"]);
+  });
+
+  it("a newer version replaces the other profile's copy as it stands; a deletion travels as a marker; keeping the local version keeps it", async () => {
+    const message = (page: Page) => page.getByRole("status").filter({ hasText: /^Synchronisation :/ });
+    const dialogue = b.getByRole("dialog", { name: "Résolution de conflit de synchronisation" });
+    const repas = async (page: Page, menu: string) => (await lireStore(page, "alimentation_bebe")).filter((r) => r.detail_menu === menu);
+    const modifier = async (page: Page, ancien: string, menu: string) => {
+      await ouvrirModule(page, "module3");
+      await espace(page, "module3").ligne(ancien).first().getByRole("button", { name: "Modifier" }).click();
+      await formulaire(page).champ("detail_menu").fill(menu);
+      await formulaire(page).mettreAJour.click();
+      await espace(page, "module3").ligne(menu).first().waitFor();
+    };
+
+    await ouvrirModule(a, "module3");
+    await ajouterRepas(a, "Repas à remplacer");
+    await ajouterRepas(a, "Repas à supprimer");
+    await importer(b, await exporter(a));
+    await message(b).filter({ hasText: "2 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer." }).waitFor();
+
+    // A's newer version replaces B's copy exactly as A stores it: same version, same operation.
+    await modifier(a, "Repas à remplacer", "Repas remplacé depuis A");
+    await importer(b, await exporter(a));
+    await message(b).filter({ hasText: "0 ajouté(s), 1 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer." }).waitFor();
+    expect(await dialogue.count()).toBe(0);
+    const [chezA] = await repas(a, "Repas remplacé depuis A");
+    expect(chezA.version_enregistrement).toBe(2);
+    expect(await repas(b, "Repas remplacé depuis A")).toEqual([chezA]);
+
+    // A deletes one record and changes the other; B changes that one too, at the same version.
+    await ouvrirModule(a, "module3");
+    await espace(a, "module3").ligne("Repas à supprimer").getByRole("checkbox").check();
+    await espace(a, "module3").supprimerSelection.click();
+    await modales(a).confirmer.click();
+    await espace(a, "module3").ligne("Repas à supprimer").waitFor({ state: "detached" });
+    await modifier(a, "Repas remplacé depuis A", "Repas de A, à écarter");
+    await modifier(b, "Repas remplacé depuis A", "Repas gardé en B");
+    const [supprime] = await repas(b, "Repas à supprimer");
+    const paquet = await exporter(a);
+    const marqueurs = (JSON.parse(await readFile(paquet, "utf8")) as { tombstones: Record<string, unknown>[] }).tombstones;
+    expect(marqueurs).toContainEqual(expect.objectContaining({ table: "alimentation_bebe", id: supprime.id }));
+    await importer(b, paquet);
+    await message(b).filter({ hasText: "0 ajouté(s), 0 mis à jour, 1 supprimé(s), 1 conflit(s) à arbitrer." }).waitFor();
+    await dialogue.waitFor();
+    expect(await dialogue.textContent()).toContain(`Fiche ${String(chezA.id).slice(0, 12)} · Conflit paquet local (.json)`);
+    for (const [nom, taille] of [["360", FORMATS.telephone], ["1280", FORMATS.bureau]] as const) {
+      await b.setViewportSize(taille);
+      await capture(b, `synchro-conflit-paquet-${nom}`);
+    }
+    // The marker deleted B's copy, joined B's marker list and was journaled once.
+    expect(await repas(b, "Repas à supprimer")).toEqual([]);
+    const liste = (await lireStore(b, "meta")).find((l) => l.cle === "tombstones_sync")?.valeur as Record<string, unknown>[];
+    expect(liste).toContainEqual(expect.objectContaining({ table: "alimentation_bebe", id: supprime.id }));
+    expect((await lireStore(b, "journal")).filter((e) => e.action === "SYNC_TOMBSTONES").map((e) => e.details)).toEqual(["nb=1"]);
+
+    // Keeping the local version: B's text stays, under a version above both sides'.
+    await dialogue.getByRole("button", { name: "Garder ma version locale" }).click();
+    await dialogue.waitFor({ state: "detached" });
+    const [garde] = await repas(b, "Repas gardé en B");
+    expect([garde.id, garde.version_enregistrement]).toEqual([chezA.id, 4]);
+    expect(await repas(b, "Repas de A, à écarter")).toEqual([]);
+    expect((await lireStore(b, "journal")).filter((e) => e.action === "CONFLIT_RESOLU_LOCAL").map((e) => e.cible)).toEqual([`alimentation_bebe:${chezA.id}`]);
   });
 
   it("a damaged package writes nothing", async () => {

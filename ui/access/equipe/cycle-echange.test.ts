@@ -1,18 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  appliquerMarqueurs,
   ecrireCompte,
   ecrireEnregistrement,
   ecrireMeta,
+  ecrireLignesTelles,
   ecrireParametre,
+  enregistrerStructure,
   fermerBase,
   generationDonnees,
   lireLigne,
   lireMarqueurs,
   listerComptes,
   listerTable,
+  restaurerTables,
   supprimerBase,
   supprimerEnregistrements,
   type Account,
+  type Enregistrement,
 } from "../../engine/donnees/db";
 import { definirHorloge } from "../../engine/commun/formats";
 import type { NomCommande } from "../../engine/commun/hote";
@@ -65,6 +70,11 @@ function cycle(reponses: Reponses, rappels: Partial<ConstructorParameters<typeof
 
 function tirage(mutations: unknown[], extra: object = {}) {
   return () => JSON.stringify({ comptes_maj: null, invitations_maj: null, mutations, revision: 7, sessions: [], ...extra });
+}
+
+/** A stored row as another device would hand it over. */
+function enregistrement(id: string): Enregistrement {
+  return { id, op_uuid: `op-${id}`, version_enregistrement: 1, cree_le: "2026-11-01T08:00:00.000Z", modifie_le: "2026-11-01T08:00:00.000Z", est_formation: false };
 }
 
 async function journal() {
@@ -144,6 +154,56 @@ describe("snapshot", () => {
     expect(cache.constructions).toBe(1 + ecritures.length);
     await cache.texte({ ...memoire, invitations: [] });
     expect(cache.constructions).toBe(2 + ecritures.length);
+  });
+
+  it("patches the module tables row by row and still gives the full build's text after a mix of writes", async () => {
+    const BUD = "budget_depenses_bebe";
+    for (const id of ["m", "c", "x"]) await ecrireEnregistrement(VAC, { id, nom_vaccin: `V-${id}` }, "maman");
+    await ecrireEnregistrement(BUD, { id: "b1", libelle: "Couches" }, "maman");
+    const cache = new CacheSnapshot();
+    expect(await cache.texte(memoire)).toBe(await construireSnapshot(memoire));
+
+    // write, and how many module rows the next build reads (null: not checked)
+    const ecritures: Array<[string, () => Promise<unknown>, number | null]> = [
+      ["creation sorting first", () => ecrireEnregistrement(VAC, { id: "a", nom_vaccin: "BCG" }, "maman"), 1],
+      ["creation sorting last", () => ecrireEnregistrement(VAC, { id: "z" }, "maman"), 1],
+      ["creation in between, other table too", async () => {
+        await ecrireEnregistrement(VAC, { id: "d" }, "maman");
+        await ecrireEnregistrement(BUD, { id: "b0", libelle: "Lait" }, "maman");
+      }, 2],
+      ["modification", () => ecrireEnregistrement(VAC, { id: "m", nom_vaccin: "ROR" }, "maman"), 1],
+      ["same row twice", async () => {
+        await ecrireEnregistrement(VAC, { id: "c", nom_vaccin: "1" }, "maman");
+        await ecrireEnregistrement(VAC, { id: "c", nom_vaccin: "2" }, "maman");
+      }, 1],
+      ["training row stays out", () => ecrireEnregistrement(VAC, { id: "f" }, "maman", true), 1],
+      ["row becomes training", () => ecrireEnregistrement(VAC, { id: "z", op_uuid: "o-z" }, "maman", true), 1],
+      ["training row becomes real", () => ecrireEnregistrement(VAC, { id: "f", op_uuid: "o-f" }, "maman"), 1],
+      ["delete with markers, unknown id too", () => supprimerEnregistrements(VAC, ["a", "absent"], "maman"), 2],
+      ["delete in two tables", async () => {
+        await supprimerEnregistrements(VAC, ["d"], "maman");
+        await supprimerEnregistrements(BUD, ["b1"], "maman");
+      }, 2],
+      ["re-creation drops the marker", () => ecrireEnregistrement(VAC, { id: "a", nom_vaccin: "BCG 2" }, "maman"), 1],
+      ["received markers", () => appliquerMarqueurs([{ table: VAC, id: "m", deleted_at: "t", deleted_by: "awa" }], "awa"), 1],
+      ["rows stored as given", () => ecrireLignesTelles(VAC, [{ ...enregistrement("y"), nom_vaccin: "tel quel" }, enregistrement("b")]), 2],
+      ["settings", () => enregistrerStructure({ ...structureParDefaut(), nomOrganisme: "Maison" }, "maman"), 0],
+      ["accounts", () => ecrireCompte({ ...PROPRIETAIRE, id: "p2", identifiant: "papa" }), 0],
+      ["invitations", () => ecrireMeta("invitations_equipe", [{ code: "654321" }]), 0],
+      ["numeric key sorts before text", () => ecrireLignesTelles(VAC, [{ ...enregistrement("n"), id: 7 as unknown as string }]), 1],
+      ["restore replaces whole tables", () => restaurerTables({ [VAC]: [enregistrement("r2"), enregistrement("r1")] }, "maman"), null],
+      ["after the restore, one row again", () => ecrireEnregistrement(VAC, { id: "r0" }, "maman"), 1],
+      ["nothing", async () => undefined, 0],
+    ];
+    for (const [nom, ecrire, lignes] of ecritures) {
+      const avant = cache.lignesLues;
+      await ecrire();
+      expect(await cache.texte(memoire), nom).toBe(await construireSnapshot(memoire));
+      if (lignes !== null) expect(cache.lignesLues - avant, nom).toBe(lignes);
+    }
+    const tables = JSON.parse(await cache.texte(memoire)).tables;
+    expect(tables[VAC].map((r: { id: unknown }) => r.id)).toEqual(["r0", "r1", "r2"]);
+    expect(tables[BUD].map((r: { id: unknown }) => r.id)).toEqual(["b0"]);
   });
 
   it("reads everything again after the database was reopened", async () => {

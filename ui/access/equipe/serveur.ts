@@ -1,8 +1,20 @@
 // The owner's side of the LAN server: its state as the host reports it, the snapshot of the
 // owner's data handed to it, starting and stopping it, revoking one device.
 
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import { generationDonnees, lireMarqueurs, lireMeta, lireParametre, listerComptes, listerTable, transactionDonnees } from "../../engine/donnees/db";
+import { CATALOGUE, TABLES_MODULES } from "../../engine/registres/catalogue";
+import {
+  clesEcritesDepuis,
+  comparerCles,
+  generationDonnees,
+  lireLignes,
+  lireMarqueurs,
+  lireMeta,
+  lireParametre,
+  listerComptes,
+  listerTable,
+  transactionDonnees,
+  type Enregistrement,
+} from "../../engine/donnees/db";
 import type { CommandesHote, NomCommande } from "../../engine/commun/hote";
 import { ajouterJournal } from "../../engine/donnees/journal";
 import { APPLICATION } from "../../engine/commun/constantes";
@@ -154,18 +166,81 @@ export async function construireSnapshot(memoire: MemoireSnapshot): Promise<stri
   return assembler((cle) => json.get(cle) as string);
 }
 
+/** Where `cle` belongs in `cles`, kept in the database's key order. */
+function rang(cles: readonly unknown[], cle: unknown): number {
+  let bas = 0;
+  let haut = cles.length;
+  while (bas < haut) {
+    const milieu = (bas + haut) >> 1;
+    if (comparerCles(cles[milieu], cle) < 0) bas = milieu + 1;
+    else haut = milieu;
+  }
+  return bas;
+}
+
+/**
+ * The JSON of one module table as kept between builds: each row's own text under its key, the
+ * keys in the store's order, and the table's text joined from them. A write to the table costs
+ * the rows it named: read again, written out again, and the table's text joined once more.
+ */
+class TableSuivie {
+  private lignes = new Map<unknown, string>();
+  private ordre: unknown[] = [];
+  json = "[]";
+
+  /** Takes the whole table as read (training rows left out). */
+  remplacer(lignes: readonly Enregistrement[]): void {
+    this.lignes.clear();
+    this.ordre = [];
+    for (const r of lignes) {
+      if (r.est_formation === true) continue;
+      this.lignes.set(r.id, JSON.stringify(r));
+      this.ordre.push(r.id);
+    }
+    this.joindre();
+  }
+
+  /** Takes these rows as they now are: `undefined` is a row gone, a training row leaves the table. */
+  patcher(cles: readonly unknown[], lignes: readonly (Enregistrement | undefined)[]): void {
+    cles.forEach((cle, i) => {
+      const r = lignes[i];
+      const present = this.lignes.has(cle);
+      if (r === undefined || r.est_formation === true) {
+        if (!present) return;
+        this.lignes.delete(cle);
+        this.ordre.splice(rang(this.ordre, cle), 1);
+        return;
+      }
+      if (!present) this.ordre.splice(rang(this.ordre, cle), 0, cle);
+      this.lignes.set(cle, JSON.stringify(r));
+    });
+    this.joindre();
+  }
+
+  private joindre(): void {
+    const textes = new Array<string>(this.ordre.length);
+    for (let i = 0; i < this.ordre.length; i++) textes[i] = this.lignes.get(this.ordre[i]) as string;
+    this.json = `[${textes.join(",")}]`;
+  }
+}
+
 /**
  * Keeps the JSON of each part of the last snapshot and reads again only the parts whose store
  * was written since (the database's change counters), or whose fallback from the page changed.
- * An owner's PC with nothing new reads nothing; one collaborator change re-reads one table.
+ * A module table is patched row by row: only the rows named by the writes since the last build
+ * are read and written out again. An owner's PC with nothing new reads nothing; one collaborator
+ * change reads one row. The text is always the one construireSnapshot gives.
  */
 export class CacheSnapshot {
   private parties = new Map<string, { generation: number; memoire: unknown; json: string }>();
+  private tables = new Map<string, TableSuivie>();
   private dernier: string | null = null;
   /** How many times the text was put together again (for measures and tests). */
   constructions = 0;
-  /** How many parts were read again in all. */
+  /** How many parts were read again in all (a table patched by a few rows counts as one). */
   partiesLues = 0;
+  /** How many module rows were read in all (whole tables and patched rows). */
+  lignesLues = 0;
 
   async texte(memoire: MemoireSnapshot): Promise<string> {
     const perimees = PARTIES.filter((p) => {
@@ -177,7 +252,7 @@ export class CacheSnapshot {
     const generations = perimees.map((p) => generationDonnees(p.store));
     const lus = await transactionDonnees("r", async () => {
       const r: string[] = [];
-      for (const p of perimees) r.push(JSON.stringify(await p.lire(memoire)));
+      for (const p of perimees) r.push(TABLES_MODULES.includes(p.store) ? await this.lireTable(p.store) : JSON.stringify(await p.lire(memoire)));
       return r;
     });
     perimees.forEach((p, i) => this.parties.set(p.cle, { generation: generations[i], memoire: p.memoire?.(memoire), json: lus[i] }));
@@ -185,6 +260,24 @@ export class CacheSnapshot {
     this.constructions++;
     this.dernier = assembler((cle) => (this.parties.get(cle) as { json: string }).json);
     return this.dernier;
+  }
+
+  /** A module table's JSON: patched from the rows written since its last build, or read whole. */
+  private async lireTable(table: string): Promise<string> {
+    const deja = this.parties.get(table);
+    let suivie = this.tables.get(table);
+    const cles = deja && suivie ? clesEcritesDepuis(table, deja.generation) : null;
+    if (!suivie) this.tables.set(table, (suivie = new TableSuivie()));
+    if (cles === null) {
+      const lignes = await listerTable(table);
+      suivie.remplacer(lignes);
+      this.lignesLues += lignes.length;
+    } else if (cles.size > 0) {
+      const liste = [...cles];
+      suivie.patcher(liste, await lireLignes(table, liste));
+      this.lignesLues += liste.length;
+    }
+    return suivie.json;
   }
 }
 

@@ -47,12 +47,19 @@ export function ModaleConflitsSync({ conflits, onResoudre, onFermer }: Propriete
           Conflit de synchronisation ({nombre} restant{nombre > 1 ? "s" : ""})
         </h2>
         <div className="synchro-contexte">
-          <span>
-            Module : {module?.nom ?? conflit.table} · Fiche {conflit.id.slice(0, 12)} ·{" "}
-          </span>
-          <span className={`synchro-badge ${conflit.source === "wifi" ? "wifi" : "paquet"}`}>
-            {conflit.source === "wifi" ? "Conflit Wi-Fi (HTTP 409)" : "Conflit paquet local (.json)"}
-          </span>
+          {/* Each piece after the first carries its " · ": where a piece starts a line, the dot is clipped away. */}
+          <div className="synchro-reperes">
+            <span>Module : {module?.nom ?? conflit.table}</span>
+            <span className="synchro-repere">
+              <span className="synchro-separateur"> · </span>Fiche {conflit.id.slice(0, 12)}
+            </span>
+            <span className="synchro-repere">
+              <span className="synchro-separateur"> · </span>
+              <span className={`synchro-badge ${conflit.source === "wifi" ? "wifi" : "paquet"}`}>
+                {conflit.source === "wifi" ? "Conflit Wi-Fi (HTTP 409)" : "Conflit paquet local (.json)"}
+              </span>
+            </span>
+          </div>
           <button type="button" className="bouton secondaire synchro-reporter" onClick={onFermer} disabled={occupe}>
             Reporter
           </button>

@@ -3,13 +3,19 @@ import { CATALOGUE } from "../registres/catalogue";
 import {
   NOM_BASE,
   appliquerMarqueurs,
+  MAX_CLES_SUIVIES,
   base,
   chargerExemples,
+  clesEcritesDepuis,
   compterTable,
   ecrireEnregistrement,
   ecrireMeta,
+  ecrireLignesTelles,
+  ecrireParametre,
   effacerExemples,
+  fermerBase,
   fusionnerMarqueurs,
+  generationDonnees,
   lireLigne,
   lireMarqueurs,
   lireMeta,
@@ -77,6 +83,50 @@ describe("schema", () => {
   it("refuses a store that is not a module", async () => {
     await expect(ecrireEnregistrement("comptes", { id: "x" }, "awa")).rejects.toThrow("Table inconnue : comptes");
     await expect(listerTable("journal")).rejects.toThrow("Table inconnue");
+  });
+});
+
+describe("written keys", () => {
+  it("names the rows each kind of write touched since a counter value, and says when it cannot", async () => {
+    await ecrireEnregistrement(VAC, { id: "a" }, "maman");
+    await ecrireEnregistrement(BUD, { id: "b" }, "maman");
+    const depart = generationDonnees(VAC);
+    expect(clesEcritesDepuis(VAC, depart)).toEqual(new Set());
+
+    // write, keys of VAC written since `depart` (null: any row may have changed)
+    const cas: Array<[string, () => Promise<unknown>, Set<unknown> | null]> = [
+      ["upsert", () => ecrireEnregistrement(VAC, { id: "c" }, "maman"), new Set(["c"])],
+      ["other store", () => ecrireEnregistrement(BUD, { id: "d" }, "maman"), new Set(["c"])],
+      ["rows as given", () => ecrireLignesTelles(VAC, [{ id: "e" }, { id: "f" }] as never[]), new Set(["c", "e", "f"])],
+      ["grouped delete", () => supprimerEnregistrements(VAC, ["a", "zz"], "maman"), new Set(["c", "e", "f", "a", "zz"])],
+      ["modify by query", () => base().module(VAC).where("id").equals("c").modify({ note: 1 }), new Set(["c", "e", "f", "a", "zz"])],
+      ["clear", () => base().module(VAC).clear(), null],
+    ];
+    for (const [nom, ecrire, attendu] of cas) {
+      await ecrire();
+      expect(clesEcritesDepuis(VAC, depart), nom).toEqual(attendu);
+    }
+    // from a later value only the later writes count
+    const apresVidage = generationDonnees(VAC);
+    await ecrireEnregistrement(VAC, { id: "g" }, "maman");
+    expect(clesEcritesDepuis(VAC, apresVidage)).toEqual(new Set(["g"]));
+    // settings and meta are followed by key as well
+    const p = generationDonnees("parametres");
+    await ecrireParametre("structure", { nomOrganisme: "X" });
+    expect(clesEcritesDepuis("parametres", p)).toEqual(new Set(["structure"]));
+    // a reopened database: anything may have changed
+    const avantFermeture = generationDonnees(VAC);
+    fermerBase();
+    expect(clesEcritesDepuis(VAC, avantFermeture)).toBeNull();
+  });
+
+  it("forgets the oldest writes past its limit, and then says it cannot tell", async () => {
+    const depart = generationDonnees(VAC);
+    await ecrireLignesTelles(VAC, Array.from({ length: MAX_CLES_SUIVIES }, (_, i) => ({ id: `l${i}` })) as never[]);
+    const milieu = generationDonnees(VAC);
+    await ecrireEnregistrement(VAC, { id: "dernier" }, "maman");
+    expect(clesEcritesDepuis(VAC, depart)).toBeNull();
+    expect(clesEcritesDepuis(VAC, milieu)).toEqual(new Set(["dernier"]));
   });
 });
 

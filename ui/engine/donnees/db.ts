@@ -14,6 +14,7 @@
 // Plain accessors (no journal entry):
 //   listerTable(table) / compterTable(table) / lireLigne(table, id)   module stores (whole-table reads,
 //                                                                      kept in memory while the store is unchanged)
+//   lireLignes(table, cles) / comparerCles(a, b)                        module rows by key; the stores' key order
 //   listerComptes() / lireCompte(id) / ecrireCompte(compte)            `comptes`
 //   lireParametre(cle) / ecrireParametre(cle, valeur)                  `parametres` ({cle, valeur})
 //   lireStructure() / ecrireStructure(structure)                       `parametres` "structure", merged over defaults
@@ -21,13 +22,14 @@
 //   listerFormation() / lireFormation(id) / ecrireFormation(ligne) / supprimerFormation(id)   `formation`
 //   ecrireLignesTelles(table, lignes)                                  rows stored as given (sync packages)
 // transactionDonnees(mode, fn) runs fn in one transaction over every store but `formation`;
-// generationDonnees(store?) moves on at every write to a store other than `journal` and `formation`.
+// generationDonnees(store?) moves on at every write to a store other than `journal` and `formation`;
+// clesEcritesDepuis(store, generation) names the rows written since (null: any row may have).
 // Database handle: base() opens on first use; fermerBase() / supprimerBase() for tests and resets;
 // enTransaction(stores, travail) runs several writes as one (schema.ts).
 // The journal itself: ajouterJournal / verifierJournal / derniersJournal in journal.ts. The schema
 // (schema.ts) and the deletion markers (marqueurs.ts) are re-exported from here.
 
-import { Dexie } from "dexie";
+import { Dexie, cmp } from "dexie";
 import { CATALOGUE, appliquerCalculs, type Valeurs } from "../registres/catalogue";
 import { horodatageIso, nouvelUuid } from "../commun/formats";
 import { fusionnerStructure, type Structure } from "../registres/structure";
@@ -42,6 +44,8 @@ export {
   base,
   enTransaction,
   fermerBase,
+  MAX_CLES_SUIVIES,
+  clesEcritesDepuis,
   generationDonnees,
   indexModule,
   schemaBase,
@@ -270,6 +274,16 @@ export async function compterTable(table: string): Promise<number> {
 
 export async function lireLigne(table: string, id: string): Promise<Enregistrement | undefined> {
   return base().module(table).get(id);
+}
+
+/** Orders two keys as the database orders a store's rows (negative, zero or positive). */
+export function comparerCles(a: unknown, b: unknown): number {
+  return cmp(a, b);
+}
+
+/** The rows under these keys, in their order (undefined where there is none). */
+export async function lireLignes(table: string, cles: readonly unknown[]): Promise<(Enregistrement | undefined)[]> {
+  return base().module(table).bulkGet(cles as string[]);
 }
 
 /** All accounts, in storage order. */

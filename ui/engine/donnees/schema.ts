@@ -1,6 +1,6 @@
 // The database schema and handle: the stores of version 1, the rows they hold, and the one helper
 // through which code outside this room runs several writes as one transaction.
-import { Dexie, type DBCore, type Middleware, type Table } from "dexie";
+import { Dexie, type DBCore, type DBCoreMutateRequest, type Middleware, type Table } from "dexie";
 import { CATALOGUE, TABLES_MODULES, type ModuleDefinition } from "../registres/catalogue";
 import { IDENTIFIANT_PAQUET } from "../commun/appareil";
 
@@ -93,13 +93,40 @@ export function schemaBase(): { [store: string]: string } {
 
 // Raised by every write request to the stores that make up the data handed to other devices
 // (module stores, accounts, settings, meta), whoever makes it. Readers that build something
-// costly from those stores keep the value they built from, and build again only when it moved.
+// costly from those stores keep the value they built from, and build again only when it moved;
+// the keys each write named are kept too, so that such a reader can read again just those rows.
 const STORES_NON_SUIVIS = new Set(["journal", "formation"]);
 let generation = 0;
 /** Value of `generation` at the last write to each store. */
 const derniereEcriture = new Map<string, number>();
 /** Value of `generation` when the database handle last changed (every store counts as written). */
 let ouverture = 0;
+
+/** The keys written by one write request; null when it may have touched any row (a range). */
+interface Ecriture {
+  generation: number;
+  cles: readonly unknown[] | null;
+}
+
+/** Keys kept per store; beyond that the oldest writes are forgotten and count as "anything". */
+export const MAX_CLES_SUIVIES = 20000;
+
+/** Per store: the recent writes, oldest first, and the generation before which nothing is known. */
+const ecritures = new Map<string, { liste: Ecriture[]; cles: number; plancher: number }>();
+
+function noterEcriture(store: string, cles: readonly unknown[] | null): void {
+  generation++;
+  derniereEcriture.set(store, generation);
+  let suivi = ecritures.get(store);
+  if (!suivi) ecritures.set(store, (suivi = { liste: [], cles: 0, plancher: 0 }));
+  suivi.liste.push({ generation, cles });
+  suivi.cles += cles?.length ?? 0;
+  while (suivi.cles > MAX_CLES_SUIVIES && suivi.liste.length > 0) {
+    const oubliee = suivi.liste.shift() as Ecriture;
+    suivi.cles -= oubliee.cles?.length ?? 0;
+    suivi.plancher = oubliee.generation;
+  }
+}
 
 /**
  * A number that changes whenever the shared data may have changed: of one store when `store`
@@ -110,21 +137,48 @@ export function generationDonnees(store?: string): number {
   return Math.max(derniereEcriture.get(store) ?? 0, ouverture);
 }
 
-/** Marks `store` as written (here or, through the channel below, in another page of this origin). */
-function noterEcriture(store: string): void {
-  generation++;
-  derniereEcriture.set(store, generation);
-}
-
 // Pages of the same origin tell each other which stores they write, so that what one keeps in
 // memory from a store is not taken as current after another page wrote it.
 const canalEcritures: BroadcastChannel | null = typeof BroadcastChannel === "undefined" ? null : new BroadcastChannel(`${NOM_BASE}-ecritures`);
 if (canalEcritures) {
   canalEcritures.onmessage = (m: MessageEvent<unknown>) => {
-    if (typeof m.data === "string" && !STORES_NON_SUIVIS.has(m.data)) noterEcriture(m.data);
+    if (typeof m.data === "string" && !STORES_NON_SUIVIS.has(m.data)) noterEcriture(m.data, null);
   };
   // Node (tests) would otherwise wait on the open channel before exiting.
   (canalEcritures as { unref?: () => void }).unref?.();
+}
+
+/**
+ * The primary keys of `store` written since its counter read `depuis` (see generationDonnees);
+ * null when that cannot be told (the handle changed, a range was deleted or cleared, or the
+ * writes are too old to be remembered): then any row may have changed.
+ */
+export function clesEcritesDepuis(store: string, depuis: number): Set<unknown> | null {
+  if (depuis < ouverture) return null;
+  const suivi = ecritures.get(store);
+  const cles = new Set<unknown>();
+  if (!suivi) return cles;
+  if (depuis < suivi.plancher) return null;
+  for (let i = suivi.liste.length - 1; i >= 0 && suivi.liste[i].generation > depuis; i--) {
+    const e = suivi.liste[i].cles;
+    if (e === null) return null;
+    for (const c of e) cles.add(c);
+  }
+  return cles;
+}
+
+/** The keys a write request names; null when it is a range or its keys cannot be told. */
+function clesDeRequete(requete: DBCoreMutateRequest, extraire: ((valeur: unknown) => unknown) | null): unknown[] | null {
+  if (requete.type === "deleteRange") return null;
+  if (requete.type === "delete") return [...requete.keys];
+  const cles: unknown[] = [];
+  if (requete.keys) cles.push(...requete.keys);
+  else if (requete.values.length > 0) {
+    if (!extraire) return null;
+    for (const v of requete.values) cles.push(extraire(v));
+  }
+  if (requete.type === "put" && requete.updates) cles.push(...requete.updates.keys);
+  return cles;
 }
 
 const compteurModifications: Middleware<DBCore> = {
@@ -135,10 +189,11 @@ const compteurModifications: Middleware<DBCore> = {
     table: (nom) => {
       const table = bas.table(nom);
       if (STORES_NON_SUIVIS.has(nom)) return table;
+      const extraire = table.schema.primaryKey.extractKey;
       return {
         ...table,
         mutate: (requete) => {
-          noterEcriture(nom);
+          noterEcriture(nom, clesDeRequete(requete, extraire));
           canalEcritures?.postMessage(nom);
           return table.mutate(requete);
         },

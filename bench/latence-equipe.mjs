@@ -1,0 +1,25 @@
+// Time from a collaborator's save on a phone to the record being in the owner's database, and to
+// a second phone showing it, with the real host (command mode) and the real LAN server on loopback.
+// Usage: node bench/latence-equipe.mjs [--enregistrements=12] [--port=18481] [--lignes=0]
+// (--lignes: benchmark lines stored in the owner's database first, spread over the five modules)
+// Needs ui/dist (npm run build in ui/) and build/kalixo-nidora. Prints each save, then median and worst.
+import { join } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { args } from "./navigateur.mjs";
+
+const ici = fileURLToPath(new URL(".", import.meta.url));
+const ui = join(ici, "..", "ui");
+const { createServer } = await import(pathToFileURL(join(ui, "node_modules", "vite", "dist", "node", "index.js")).href);
+
+// The scenario is TypeScript and shares the end-to-end helpers: Vite loads it for Node.
+const vite = await createServer({ root: ui, configFile: false, logLevel: "error", appType: "custom", server: { middlewareMode: true, hmr: false, ws: false } });
+try {
+  const { mesurer } = await vite.ssrLoadModule(join(ici, "latence-equipe-scenario.ts"));
+  const enregistrements = Number(args.enregistrements ?? 12);
+  const port = Number(args.port ?? 18481);
+  const lignes = Number(args.lignes ?? 0);
+  console.log(`Latence équipe Wi-Fi — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire, serveur sur 127.0.0.1:${port}`);
+  await mesurer({ enregistrements, port, lignes });
+} finally {
+  await vite.close();
+}
