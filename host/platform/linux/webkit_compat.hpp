@@ -81,10 +81,11 @@ inline WebKitWebsiteDataManager* new_data_manager(const char* data_dir, const ch
                                          nullptr);
 }
 
-/// An A4 page set-up, portrait or landscape. A landscape page is given as A4 paper with its sides
-/// swapped, in portrait: the engine draws pages that the set-up marks as landscape turned a second
-/// time, off the sheet (blank pages), since it renders print pages through Skia (2.46 and later).
-/// The paper keeps the name "A4" for the printer, which turns the wide page onto its A4 sheets.
+/// An A4 page set-up, portrait or landscape. A landscape page is given as a paper of 297 x 210 mm
+/// ("A4 paysage") in portrait: the engine draws pages that the set-up marks as landscape turned a
+/// second time, off the sheet (blank pages), since it renders print pages through Skia (2.46 and
+/// later). The print system then receives wide A4 pages and, for a physical printer, turns them
+/// onto its sheets.
 inline GtkPageSetup* a4_page_setup(bool landscape) {
   GtkPageSetup* setup = gtk_page_setup_new();
   PaperSize a4(gtk_paper_size_new(GTK_PAPER_NAME_A4));
