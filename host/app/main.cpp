@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   kalixo::CommandRegistry registry;
   kalixo::register_host_commands(registry, kalixo::system_host_services());
   kalixo::lan::register_wifi_commands(registry, runtime, kalixo::AssetLookup(&kalixo::lookup_asset));
+  auto print_preparation = std::make_shared<kalixo::PrintPreparation>();
+  kalixo::register_print_command(registry, print_preparation);
 
   if (command_mode) return run_command_loop(registry);
 
@@ -79,6 +82,11 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     options.extra_script = text.str();
+  }
+  options.print = print_preparation;
+  // The desktop smoke test prints to files through the real print dialog; never set otherwise.
+  if (const char* folder = std::getenv("KALIXO_TEST_PRINT_DIR"); folder != nullptr && *folder != '\0') {
+    options.test_print_dir = folder;
   }
 
   // 3. The window and its event loop, until the window is closed.

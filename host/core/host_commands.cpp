@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "base64.hpp"
 #include "common/platform/folders.hpp"
@@ -82,6 +83,34 @@ void register_host_commands(CommandRegistry& registry, HostServices services) {
                });
   registry.add("ouvrir_url_externe", {{"url", ArgType::Text}}, [services](const Json& args) {
     return open_external_url(args["url"].get<std::string>(), services);
+  });
+}
+
+void PrintPreparation::prepare(PageOrientation orientation) {
+  std::lock_guard lock(mutex_);
+  next_ = orientation;
+}
+
+std::optional<PageOrientation> PrintPreparation::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(next_, std::nullopt);
+}
+
+CommandResult prepare_print(const std::string& orientation, PrintPreparation& preparation) {
+  if (orientation == "portrait") {
+    preparation.prepare(PageOrientation::Portrait);
+  } else if (orientation == "landscape") {
+    preparation.prepare(PageOrientation::Landscape);
+  } else {
+    return CommandResult::Error("Orientation d'impression inconnue : « " + orientation +
+                                " » (portrait ou landscape attendu).");
+  }
+  return CommandResult::Nothing();
+}
+
+void register_print_command(CommandRegistry& registry, std::shared_ptr<PrintPreparation> preparation) {
+  registry.add("preparer_impression", {{"orientation", ArgType::Text}}, [preparation](const Json& args) {
+    return prepare_print(args["orientation"].get<std::string>(), *preparation);
   });
 }
 

@@ -1,8 +1,12 @@
 #pragma once
-// The host's own commands: saving a file the page produced, and opening an allowed address.
+// The host's own commands: saving a file the page produced, opening an allowed address, and the
+// page set-up of the next print.
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,5 +56,27 @@ CommandResult open_external_url(const std::string& url, const HostServices& serv
 
 /// Registers enregistrer_fichier_local and ouvrir_url_externe.
 void register_host_commands(CommandRegistry& registry, HostServices services);
+
+enum class PageOrientation { Portrait, Landscape };
+
+/// The page orientation the page asked for its next print. The window's print dialog does not read
+/// the page's own `@page` size, so the page says it first and the window applies it to the print
+/// that follows, once.
+class PrintPreparation {
+ public:
+  void prepare(PageOrientation orientation);
+  /// The orientation asked for since the last print, if any; the request is used up.
+  std::optional<PageOrientation> take();
+
+ private:
+  std::mutex mutex_;
+  std::optional<PageOrientation> next_;
+};
+
+/// preparer_impression: "portrait" or "landscape"; answers nothing, or an error text.
+CommandResult prepare_print(const std::string& orientation, PrintPreparation& preparation);
+
+/// Registers preparer_impression over the given preparation (kept alive by the registry).
+void register_print_command(CommandRegistry& registry, std::shared_ptr<PrintPreparation> preparation);
 
 }  // namespace kalixo

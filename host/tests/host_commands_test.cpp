@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,39 @@ TEST_F(HostCommands, BridgeRejectsBadCallsBeforeTheCommandRuns) {
   auto good = kalixo::Json::parse(registry.dispatch_line(
       R"({"cmd":"enregistrer_fichier_local","args":{"dossierApp":"App","nomFichier":"a.txt","contenuBase64":"YQ","ouvrirApres":false}})"));
   EXPECT_EQ(good, (kalixo::Json{{"ok", true}, {"valeur", (docs() / "App" / "a.txt").string()}}));
+}
+
+// preparer_impression: the orientation the page asks for goes to the next print, and to that one only.
+TEST(PrintPreparation, TheRequestedOrientationGoesToTheNextPrintOnly) {
+  using kalixo::PageOrientation;
+  auto preparation = std::make_shared<kalixo::PrintPreparation>();
+  kalixo::CommandRegistry registry;
+  kalixo::register_print_command(registry, preparation);
+  const auto ask = [&registry](const char* orientation) {
+    return registry.dispatch_line(std::string(R"({"cmd":"preparer_impression","args":{"orientation":")") + orientation +
+                                  R"("}})");
+  };
+
+  EXPECT_EQ(preparation->take(), std::nullopt);  // a print nobody prepared keeps the dialog's defaults
+  EXPECT_EQ(ask("landscape"), R"({"ok":true,"valeur":null})");
+  EXPECT_EQ(preparation->take(), PageOrientation::Landscape);
+  EXPECT_EQ(preparation->take(), std::nullopt);
+
+  EXPECT_EQ(ask("landscape"), R"({"ok":true,"valeur":null})");
+  EXPECT_EQ(ask("portrait"), R"({"ok":true,"valeur":null})");
+  EXPECT_EQ(preparation->take(), PageOrientation::Portrait);  // the latest request wins
+
+  // Anything else is refused and leaves a pending request as it was.
+  EXPECT_EQ(ask("portrait"), R"({"ok":true,"valeur":null})");
+  for (const char* refused : {"paysage", "Landscape", "", " portrait"}) {
+    auto answer = kalixo::Json::parse(ask(refused));
+    EXPECT_EQ(answer["ok"], false) << refused;
+    EXPECT_EQ(answer["erreur"], std::string("Orientation d'impression inconnue : « ") + refused +
+                                    " » (portrait ou landscape attendu).");
+  }
+  auto missing = kalixo::Json::parse(registry.dispatch_line(R"({"cmd":"preparer_impression","args":{}})"));
+  EXPECT_EQ(missing["ok"], false);
+  EXPECT_EQ(preparation->take(), PageOrientation::Portrait);
 }
 
 // A whole-number argument with bounds (the server's port): only integers inside them reach the

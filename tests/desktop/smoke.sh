@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop smoke test: runs the real window under a virtual X display and checks its size and
 # minimum size, that the interface really rendered, that the command bridge answers, that closing
-# the window ends the process, and that the web view's data survives a restart.
+# the window ends the process, that the web view's data survives a restart, and that a page printed
+# through the window's print dialog comes out in the orientation the page asked for.
 #
 #   smoke.sh <kalixo-nidora> <output folder> <close_window helper>
 set -uo pipefail
@@ -10,7 +11,7 @@ out="$2"
 closer="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-for tool in xvfb-run xdotool xprop import convert; do
+for tool in xvfb-run xdotool xprop import convert pdfinfo pdftotext; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -27,7 +28,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/home" "$work/profil" "$work/local" "$work/xdg-runtime" "$work/xdg-config" "$work/xdg-cache"
+mkdir -p "$work/home" "$work/profil" "$work/local" "$work/xdg-runtime" "$work/xdg-config" "$work/xdg-cache" "$work/impressions"
 chmod 700 "$work/xdg-runtime"
 
 failures=0
@@ -37,10 +38,15 @@ check() { # description, condition...
   if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
 }
 
+# The script run inside the page, and the folder the print dialog's file printer writes into (empty:
+# the dialog's own defaults).
+probe="$here/page_probe.js"
+print_dir=""
+
 start_app() {
   HOME="$work/home" USERPROFILE="$work/profil" LOCALAPPDATA="$work/local" XDG_RUNTIME_DIR="$work/xdg-runtime" \
-    XDG_CONFIG_HOME="$work/xdg-config" XDG_CACHE_HOME="$work/xdg-cache" KALIXO_TEST_SCRIPT="$here/page_probe.js" \
-    "$exe" >"$work/app.log" 2>&1 &
+    XDG_CONFIG_HOME="$work/xdg-config" XDG_CACHE_HOME="$work/xdg-cache" KALIXO_TEST_SCRIPT="$probe" \
+    KALIXO_TEST_PRINT_DIR="$print_dir" "$exe" >"$work/app.log" 2>&1 &
   app_pid=$!
   window=""
   for _ in $(seq 1 120); do
@@ -126,6 +132,43 @@ check "local storage and IndexedDB kept their values" wait_for_content "$saved/r
 check "the profile lives under LOCALAPPDATA/com.kalixo.nidora" \
   bash -c "ls '$work/local/com.kalixo.nidora/localstorage/' | grep -q . && find '$work/local/com.kalixo.nidora/databases/indexeddb' -type f | grep -q ."
 check "closing the window ends the process again" close_and_wait
+
+# Third run: printing. The page asks for a landscape statement, then a portrait sheet; each print
+# dialog opens on the file printer and is confirmed with the Return key, as a user would.
+confirm_print() { # n: confirms the next print dialog; its file is impression-n.pdf
+  local dialog="" file="$work/impressions/impression-$1.pdf"
+  for _ in $(seq 1 120); do
+    dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n 1)
+    [ -n "$dialog" ] && break
+    sleep 0.25
+  done
+  [ -n "$dialog" ] || { echo "     no print dialog"; return 1; }
+  sleep 1 # the dialog lists its printers
+  xdotool windowfocus --sync "$dialog" && xdotool key Return || return 1
+  for _ in $(seq 1 80); do
+    pdfinfo "$file" >/dev/null 2>&1 && return 0
+    sleep 0.25
+  done
+  echo "     $file was not written"
+  return 1
+}
+page_size() { pdfinfo "$1" | sed -n 's/^Page size: *\([0-9.]* x [0-9.]*\) pts.*/\1/p'; }
+printed() { # n, expected page size, expected first line
+  local file="$work/impressions/impression-$1.pdf"
+  echo "     impression-$1.pdf: $(page_size "$file"), « $(pdftotext "$file" - | head -n 1) »"
+  [ "$(page_size "$file")" = "$2" ] && [ "$(pdftotext "$file" - | head -n 1)" = "$3" ]
+}
+probe="$here/print_probe.js"
+print_dir="$work/impressions"
+check "the window appears for printing" start_app || { cat "$work/app.log"; exit 1; }
+check "the first print dialog is confirmed" confirm_print 1
+check "the landscape statement prints on a landscape A4 page" printed 1 "842 x 595" "Releve paysage"
+check "the second print dialog is confirmed" confirm_print 2
+check "the portrait sheet prints on a portrait A4 page" printed 2 "595 x 842" "Fiche portrait"
+check "preparer_impression answers nothing, and an error for an unknown orientation" \
+  wait_for_content "$saved/impression.txt" \
+  "$(printf '{"ok":true,"valeur":null}\n{"ok":true,"valeur":null}\n{"erreur":"Orientation d%simpression inconnue : « paysage » (portrait ou landscape attendu).","ok":false}' "'")"
+check "closing the window after printing ends the process" close_and_wait
 
 if [ "$failures" -ne 0 ]; then
   echo "--- host output"

@@ -128,6 +128,41 @@ describe("documents in the workspace (plain browser)", () => {
     await selecteur.getByRole("radio", { name: /Portrait/ }).click();
   });
 
+  it("closes the open A4 viewer on the application's back request, and nothing else", async () => {
+    const e = espace(page, "module1");
+    const retour = () => page.evaluate(() => void window.dispatchEvent(new Event("kalixo-back")));
+    const fiche = page.locator(".fiche-actions");
+
+    // Over the list: the viewer closes; the module's list stays with its search.
+    await e.recherche.fill("VAC-E2E-00");
+    await page.getByRole("button", { name: "Aperçu", exact: true }).click();
+    const etat = page.getByRole("dialog", { name: `Aperçu A4 : État — ${e.module.nom}` });
+    await etat.waitFor();
+    await retour();
+    await etat.waitFor({ state: "detached" });
+    await e.titre.waitFor();
+    expect(await e.recherche.inputValue()).toBe("VAC-E2E-00");
+    expect(await e.ligne("VAC-E2E-001").count()).toBe(1);
+    expect(await page.getByRole("dialog").count()).toBe(0);
+
+    // Over the record sheet: the viewer closes and the sheet stays; only the next request leaves it.
+    await e.ligne("VAC-E2E-001").getByRole("button", { name: "Ouvrir" }).click();
+    await fiche.waitFor();
+    await fiche.getByRole("button", { name: "Aperçu" }).click();
+    const apercuFiche = page.getByRole("dialog", { name: /^Aperçu A4 : / });
+    await apercuFiche.waitFor();
+    await retour();
+    await apercuFiche.waitFor({ state: "detached" });
+    expect(await fiche.isVisible()).toBe(true);
+    expect(await page.getByText("VAC-E2E-001").first().isVisible()).toBe(true);
+    expect(await page.getByRole("dialog").count()).toBe(0);
+    await retour();
+    await fiche.waitFor({ state: "detached" });
+    await e.recherche.waitFor();
+    expect(await e.recherche.inputValue()).toBe("VAC-E2E-00");
+    await e.recherche.fill("");
+  });
+
   it("exports the selection and a blank form as downloads with their file names", async () => {
     const e = espace(page, "module1");
     // Only rows near the viewport are drawn: narrow the list to the rows used.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "core/navigation.hpp"
@@ -109,6 +110,9 @@ struct Shell {
   int requests = 0;
   double restore_ms = 0;
   bool rendered = false;
+  PrintPreparation* print = nullptr;
+  std::string test_print_dir;
+  unsigned test_prints = 0;
 };
 
 double monotonic_ms() {
@@ -215,6 +219,30 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// A print asked for by the page (a frame's print(), or the window's). The print dialog does not read
+// the page's `@page` size: the page says the orientation first (preparer_impression) and the dialog
+// opens on A4 in that orientation. Returning FALSE lets the engine show its dialog and print the frame
+// that asked.
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (const auto orientation = shell->print != nullptr ? shell->print->take() : std::nullopt) {
+    gtk::Ref<GtkPageSetup> setup(gtk::a4_page_setup(*orientation == PageOrientation::Landscape));
+    webkit_print_operation_set_page_setup(operation, setup.get());
+  }
+  if (!shell->test_print_dir.empty()) {
+    // Tests only: the dialog starts on the file printer (named in the user's language), one new
+    // file per print.
+    const std::string path = shell->test_print_dir + "/impression-" + std::to_string(++shell->test_prints) + ".pdf";
+    gtk::CString uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    gtk::Ref<GtkPrintSettings> settings(gtk_print_settings_new());
+    gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk30", "Print to File"));
+    if (uri) gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    webkit_print_operation_set_print_settings(operation, settings.get());
+  }
+  return FALSE;
+}
+
 void on_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
 
 // ---- WebDriver automation (--automation only)
@@ -287,6 +315,8 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   shell.context = &context;
   shell.registry = &registry;
   shell.bench = options.bench;
+  shell.print = options.print.get();
+  shell.test_print_dir = options.test_print_dir;
 
   // The web view's profile lives in the application's own data folder when it can be resolved.
   gtk::Ref<WebKitWebsiteDataManager> data_manager;
@@ -353,6 +383,7 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   gtk::connect(view, "load-changed", on_load_changed, &shell);
   gtk::connect(view, "web-process-terminated", on_web_process_gone, &shell);
   gtk::connect(view, "decide-policy", on_decide_policy, &shell);
+  gtk::connect(view, "print", on_print, &shell);
   gtk::connect(window, "destroy", on_destroy, &shell);
 
   const std::string start = context.start_url();

@@ -46,6 +46,13 @@ struct UserScriptUnref {
 };
 using UserScript = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
+struct PaperSizeFree {
+  void operator()(GtkPaperSize* p) const {
+    if (p != nullptr) gtk_paper_size_free(p);
+  }
+};
+using PaperSize = std::unique_ptr<GtkPaperSize, PaperSizeFree>;
+
 /// Connects a typed C callback to a signal (what g_signal_connect does with its C casts).
 template <class Fn>
 gulong connect(gpointer instance, const char* signal, Fn* handler, gpointer data) {
@@ -76,6 +83,26 @@ inline WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentM
 inline WebKitWebsiteDataManager* new_data_manager(const char* data_dir, const char* cache_dir) {
   return webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir,
                                          nullptr);
+}
+
+/// An A4 page set-up, portrait or landscape. A landscape page is given as a paper of 297 x 210 mm
+/// ("A4 paysage") in portrait: the engine draws pages that the set-up marks as landscape turned a
+/// second time, off the sheet (blank pages), since it renders print pages through Skia (2.46 and
+/// later). The print system then receives wide A4 pages and, for a physical printer, turns them
+/// onto its sheets.
+inline GtkPageSetup* a4_page_setup(bool landscape) {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  PaperSize a4(gtk_paper_size_new(GTK_PAPER_NAME_A4));
+  if (landscape) {
+    const double width = gtk_paper_size_get_width(a4.get(), GTK_UNIT_POINTS);
+    const double height = gtk_paper_size_get_height(a4.get(), GTK_UNIT_POINTS);
+    PaperSize wide(gtk_paper_size_new_custom("iso_a4_paysage", "A4 paysage", height, width, GTK_UNIT_POINTS));
+    gtk_page_setup_set_paper_size_and_default_margins(setup, wide.get());
+  } else {
+    gtk_page_setup_set_paper_size_and_default_margins(setup, a4.get());
+  }
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+  return setup;
 }
 
 inline GError* not_found_error(const char* message) {

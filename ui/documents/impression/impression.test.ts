@@ -160,3 +160,54 @@ describe("printing through a hidden frame", () => {
     expect(ecrits()[1]).toContain("counter(pages)");
   });
 });
+
+describe("printing in the desktop window", () => {
+  // The host's script bridge: every call is logged with the prints of the frames, in order.
+  function installerHote(journal: string[], reponse: string) {
+    (globalThis as Record<string, unknown>).webkit = {
+      messageHandlers: {
+        kalixo: {
+          postMessage: async (m: { cmd: string; args: { orientation?: string } }) => {
+            journal.push(`${m.cmd} ${m.args.orientation}`);
+            return reponse;
+          },
+        },
+      },
+    };
+  }
+  afterEach(() => {
+    delete (globalThis as Record<string, unknown>).webkit;
+  });
+
+  async function imprimerDansLaFenetre(m: DocumentModel, journal: string[]) {
+    vi.useFakeTimers();
+    const promesse = imprimerDocument(m);
+    await vi.advanceTimersByTimeAsync(0); // the host's answer, then the frame is written
+    const cadre = document.querySelector("iframe")!;
+    const page = cadre.contentDocument!.querySelector("style")!.textContent!;
+    cadre.contentWindow!.print = () => journal.push("print");
+    await vi.advanceTimersByTimeAsync(180);
+    return { resultat: await promesse, page };
+  }
+
+  it.each([
+    ["landscape", "landscape"],
+    ["portrait", "portrait"],
+    ["paysage", "portrait"],
+  ])("a %s document tells the host its orientation (%s) before the frame prints", async (orientation, attendue) => {
+    const journal: string[] = [];
+    installerHote(journal, '{"ok":true,"valeur":null}');
+    const { resultat, page } = await imprimerDansLaFenetre(modele({ orientation: orientation as DocumentModel["orientation"] }), journal);
+    expect(journal).toEqual([`preparer_impression ${attendue}`, "print"]);
+    expect(page).toContain(`@page{size:A4 ${attendue};`);
+    expect(resultat).toEqual({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE });
+  });
+
+  it("still prints when the host refuses the request", async () => {
+    const journal: string[] = [];
+    installerHote(journal, '{"ok":false,"erreur":"Commande inconnue : preparer_impression"}');
+    const { resultat } = await imprimerDansLaFenetre(modele({ orientation: "landscape" }), journal);
+    expect(journal).toEqual(["preparer_impression landscape", "print"]);
+    expect(resultat).toEqual({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE });
+  });
+});

@@ -1,4 +1,5 @@
 // Printing: the print rendering is written into a hidden frame whose own print dialog is opened.
+import { hotePresent, invoke } from "../../engine/commun/hote";
 import type { DocumentModel } from "../modele/document";
 import type { IssueAction } from "../modele/messages";
 import { htmlImpression } from "./html";
@@ -72,13 +73,25 @@ export function imprimerHtml(html: string, fenetre: Window = window): Promise<Is
   });
 }
 
-/** Print: the document's print rendering sent to the print dialog. */
+/**
+ * Print: the document's print rendering sent to the print dialog. In the desktop window the dialog
+ * does not read the page's `@page` size: the host is told the orientation first and opens its dialog
+ * on A4 in that orientation (a refusal leaves the dialog's own page set-up; the print goes on).
+ */
 export async function imprimerDocument(modele: DocumentModel, fenetre: Window = window): Promise<IssueAction> {
+  const orientation = modele.orientation === "landscape" ? "landscape" : "portrait";
   let html: string;
   try {
-    html = htmlImpression({ ...modele, orientation: modele.orientation === "landscape" ? "landscape" : "portrait" }, { numerotation: numerotationPagesPossible(fenetre) });
+    html = htmlImpression({ ...modele, orientation }, { numerotation: numerotationPagesPossible(fenetre) });
   } catch (e) {
     return { ok: false, erreur: e instanceof Error ? e.message : String(e) };
+  }
+  if (hotePresent()) {
+    try {
+      await invoke("preparer_impression", { orientation });
+    } catch {
+      /* an older host without the command: its dialog keeps its own page set-up */
+    }
   }
   return imprimerHtml(html, fenetre);
 }

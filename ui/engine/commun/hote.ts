@@ -10,6 +10,7 @@ export interface CommandesHote {
     resultat: string;
   };
   ouvrir_url_externe: { args: { url: string }; resultat: null };
+  preparer_impression: { args: { orientation: "portrait" | "landscape" }; resultat: null };
   demarrer_serveur_wifi: { args: { port: number; snapshotJson: string }; resultat: string };
   arreter_serveur_wifi: { args: Record<string, never>; resultat: null };
   etat_serveur_wifi: { args: Record<string, never>; resultat: string };
