@@ -103,11 +103,12 @@ async function ecritChezProprietaire(f: Fenetre, menu: string, t0: number): Prom
       const ecrit = await f.dansPage<number | null>(ECRITURE, BASE, `alimentation_bebe:${recu.id}`);
       if (ecrit !== null) return ecrit - t0;
     }
+    // The journal entry gives the time; polling the page more often only loads the window.
     await pause(1000);
   }
   const recus = await f.dansPage<unknown>(`() => ({ recus: window.__bancLatence.recus, erreur: window.__bancLatence.erreur, horloge: Date.now(), battements: window.__bancLatence.battements, appels: window.__bancLatence.appels.slice(-12).map((a) => [a.cmd, a.debut % 1e6, a.fin % 1e6]), visible: document.visibilityState, focus: document.hasFocus() })`);
-  const journal = Date.now();
-  throw new Error(`« ${menu} » n'est pas arrivé dans la base du propriétaire en 30 s : ${JSON.stringify(recus)} ${JSON.stringify(journal)}`);
+  // What the probe saw (its 500 ms heartbeat tells stopped timers from a round that never ended).
+  throw new Error(`« ${menu} » n'est pas arrivé dans la base du propriétaire en 30 s : ${JSON.stringify(recus)}, horloge du banc ${Date.now()}`);
 }
 
 /** Milliseconds the host's command driver takes on the same command lines, outside the web view. */
