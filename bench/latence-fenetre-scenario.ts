@@ -26,6 +26,8 @@ interface Appel {
   debut: number;
   fin: number;
   taille: number;
+  /** A snapshot other than the one pushed before. */
+  change: boolean;
 }
 
 /**
@@ -34,18 +36,23 @@ interface Appel {
  * pull brought, its id and when the pull answered.
  */
 const SONDE = `(port) => {
+  // On the handler's prototype: the page may get a new wrapper object for the handler after a
+  // garbage collection, and a property set on the old one would be lost with it.
   const h = window.webkit.messageHandlers.kalixo;
-  const envoyer = h.postMessage.bind(h);
+  const proto = Object.getPrototypeOf(h);
+  const envoyer = proto.postMessage;
   const banc = (window.__bancLatence = { appels: [], recus: {}, snapshot: "", battements: 0 });
   setInterval(() => banc.battements++, 500);
-  h.postMessage = (m) => {
+  proto.postMessage = function (m) {
+    if (this !== window.webkit.messageHandlers.kalixo) return envoyer.call(this, m);
     const cmd = m && m.cmd;
     const message = cmd === "demarrer_serveur_wifi" ? { ...m, args: { ...m.args, port } } : m;
     const texte = m && m.args && typeof m.args.snapshotJson === "string" ? m.args.snapshotJson : "";
+    const change = texte !== "" && texte !== banc.snapshot;
     if (texte) banc.snapshot = texte;
-    const appel = { cmd, debut: Date.now(), fin: 0, taille: texte.length };
+    const appel = { cmd, debut: Date.now(), fin: 0, taille: texte.length, change };
     banc.appels.push(appel);
-    return envoyer(message).then((r) => {
+    return envoyer.call(this, message).then((r) => {
       const fin = (appel.fin = Date.now());
       if (cmd === "tirer_mutations_wifi") {
         try {
@@ -215,7 +222,10 @@ export async function mesurerFenetre(options: { enregistrements: number; lignes:
     console.log(`Tour d'échange du propriétaire (tirage → fin de l'envoi de l'instantané, ${cycles.length} tours) : ${resume(cycles)}`);
     console.log(`  tirer_mutations_wifi par le gestionnaire de messages (${tirages.length}) : ${resume(tirages.map((a) => a.fin - a.debut))}`);
     console.log(`  entre la réponse du tirage et l'envoi (écritures + texte de l'instantané) : ${resume(entre)}`);
-    console.log(`  maj_snapshot_wifi par le gestionnaire de messages (${pousses.length}) : ${resume(pousses.map((a) => a.fin - a.debut))}`);
+    for (const change of [true, false]) {
+      const d = pousses.filter((a) => a.change === change).map((a) => a.fin - a.debut);
+      if (d.length > 0) console.log(`  maj_snapshot_wifi par le gestionnaire de messages, instantané ${change ? "modifié" : "inchangé"} (${d.length}) : ${resume(d)}`);
+    }
     if (lectures.length > 0) {
       console.log(
         `Lectures de l'instantané par le second téléphone (${lectures.length}) : ${resume(lectures.map((l) => l.ms))}, ${(lectures[0].octets / 1e3).toFixed(0)} ko sur le réseau`,
