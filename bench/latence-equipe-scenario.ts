@@ -72,7 +72,8 @@ async function creerCollaborateur(page: Page, nom: string, identifiant: string, 
   return (await message.textContent())!.match(/\d{6}/)![0];
 }
 
-async function rejoindre(page: Page, adresse: string): Promise<void> {
+/** A phone joins with its invitation and sets its own password and PIN. */
+export async function rejoindre(page: Page, adresse: string): Promise<void> {
   await page.goto(adresse);
   await page.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor();
   await page.getByRole("button", { name: "Valider le code d'invitation" }).click();
@@ -111,11 +112,49 @@ async function remplir(page: Page, lignes: number): Promise<void> {
   );
 }
 
-function resume(temps: number[]): string {
+export function resume(temps: number[]): string {
   const t = [...temps].sort((a, b) => a - b);
   const m = t.length >> 1;
   const mediane = t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
   return `médiane ${mediane.toFixed(0)} ms, pire ${t[t.length - 1].toFixed(0)} ms, meilleur ${t[0].toFixed(0)} ms`;
+}
+
+/**
+ * `n` meals saved on `auteur`, each timed from the click on save (t0, Date.now() scale) until
+ * `chezProprietaire(menu, t0)` answers its delay and until `lecteur`'s meals list shows it.
+ */
+export async function chronometrer(
+  auteur: Page,
+  lecteur: Page,
+  n: number,
+  chezProprietaire: (menu: string, t0: number) => Promise<number>,
+): Promise<{ versProprietaire: number[]; versTelephone: number[] }> {
+  const versProprietaire: number[] = [];
+  const versTelephone: number[] = [];
+  for (let i = 0; i < n; i++) {
+    const menu = `Mesure de latence ${i + 1}`;
+    const e = espace(auteur, "module3");
+    const f = formulaire(auteur);
+    await e.ajouter.click();
+    await f.champ("detail_menu").fill(menu);
+    await f.champ("quantite").fill("2");
+    await f.champ("prix_unitaire").fill("300");
+    // Let the previous record settle everywhere, and start at a random point of the cycles.
+    await new Promise((ok) => setTimeout(ok, 500 + Math.random() * 2000));
+    const t0 = Date.now();
+    await f.enregistrer.click();
+    const chezLecteur = espace(lecteur, "module3")
+      .ligne(menu)
+      .first()
+      .waitFor({ timeout: 30_000 })
+      .then(() => Date.now() - t0);
+    const [p, l] = await Promise.all([chezProprietaire(menu, t0), chezLecteur]);
+    versProprietaire.push(p);
+    versTelephone.push(l);
+    console.log(`  enregistrement ${i + 1} : base du propriétaire ${p.toFixed(0)} ms, second téléphone ${l.toFixed(0)} ms`);
+    await e.ligne(menu).first().waitFor();
+  }
+  return { versProprietaire, versTelephone };
 }
 
 export async function mesurer(options: { enregistrements: number; port: number; lignes: number }): Promise<void> {
@@ -165,35 +204,10 @@ export async function mesurer(options: { enregistrements: number; port: number; 
     }
     const [auteur, lecteur] = telephones;
 
-    const versProprietaire: number[] = [];
-    const versTelephone: number[] = [];
-    for (let i = 0; i < options.enregistrements; i++) {
-      const menu = `Mesure de latence ${i + 1}`;
-      const e = espace(auteur, "module3");
-      const f = formulaire(auteur);
-      await e.ajouter.click();
-      await f.champ("detail_menu").fill(menu);
-      await f.champ("quantite").fill("2");
-      await f.champ("prix_unitaire").fill("300");
-      // Let the previous record settle everywhere, and start at a random point of the cycles.
-      await new Promise((ok) => setTimeout(ok, 500 + Math.random() * 2000));
-      const t0 = performance.now();
-      await f.enregistrer.click();
-      const chezProprietaire = (async () => {
-        while ((await compterRepas(proprietaire, menu)) === 0) await new Promise((ok) => setTimeout(ok, 25));
-        return performance.now() - t0;
-      })();
-      const chezLecteur = espace(lecteur, "module3")
-        .ligne(menu)
-        .first()
-        .waitFor({ timeout: 30_000 })
-        .then(() => performance.now() - t0);
-      const [p, l] = await Promise.all([chezProprietaire, chezLecteur]);
-      versProprietaire.push(p);
-      versTelephone.push(l);
-      console.log(`  enregistrement ${i + 1} : base du propriétaire ${p.toFixed(0)} ms, second téléphone ${l.toFixed(0)} ms`);
-      await e.ligne(menu).first().waitFor();
-    }
+    const { versProprietaire, versTelephone } = await chronometrer(auteur, lecteur, options.enregistrements, async (menu, t0) => {
+      while ((await compterRepas(proprietaire, menu)) === 0) await new Promise((ok) => setTimeout(ok, 25));
+      return Date.now() - t0;
+    });
     console.log(`Enregistrement sur un téléphone → base du propriétaire : ${resume(versProprietaire)}`);
     console.log(`Enregistrement sur un téléphone → affiché sur le second téléphone : ${resume(versTelephone)}`);
     for (const [cmd, temps] of parCommande) console.log(`Commande ${cmd} (pont de test + hôte, ${temps.length} appels) : ${resume(temps)}`);

@@ -1,7 +1,11 @@
 // Time from a collaborator's save on a phone to the record being in the owner's database, and to
 // a second phone showing it, with the real host (command mode) and the real LAN server on loopback.
-// Usage: node bench/latence-equipe.mjs [--enregistrements=12] [--port=18481] [--lignes=0]
+// Usage: node bench/latence-equipe.mjs [--enregistrements=12] [--port=18481] [--lignes=0] [--fenetre]
 // (--lignes: benchmark lines stored in the owner's database first, spread over the five modules)
+// --fenetre: the owner in the real desktop window (host with --automation under Xvfb, driven by
+// WebKitWebDriver; displays :91-:93, driver ports 4491-4495, server ports 18491-18498) instead of
+// the command driver behind a page-side stand-in; also times the exchange cycle's parts in the page.
+// --instantane=FILE (with --fenetre): keeps the last snapshot text the page pushed.
 // Needs ui/dist (npm run build in ui/) and build/kalixo-nidora. Prints each save, then median and worst.
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -14,12 +18,18 @@ const { createServer } = await import(pathToFileURL(join(ui, "node_modules", "vi
 // The scenario is TypeScript and shares the end-to-end helpers: Vite loads it for Node.
 const vite = await createServer({ root: ui, configFile: false, logLevel: "error", appType: "custom", server: { middlewareMode: true, hmr: false, ws: false } });
 try {
-  const { mesurer } = await vite.ssrLoadModule(join(ici, "latence-equipe-scenario.ts"));
   const enregistrements = Number(args.enregistrements ?? 12);
-  const port = Number(args.port ?? 18481);
   const lignes = Number(args.lignes ?? 0);
-  console.log(`Latence équipe Wi-Fi — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire, serveur sur 127.0.0.1:${port}`);
-  await mesurer({ enregistrements, port, lignes });
+  if (args.fenetre) {
+    const { mesurerFenetre } = await vite.ssrLoadModule(join(ici, "latence-fenetre-scenario.ts"));
+    console.log(`Latence équipe Wi-Fi, propriétaire dans la fenêtre de bureau — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire`);
+    await mesurerFenetre({ enregistrements, lignes, garderSnapshot: args.instantane });
+  } else {
+    const { mesurer } = await vite.ssrLoadModule(join(ici, "latence-equipe-scenario.ts"));
+    const port = Number(args.port ?? 18481);
+    console.log(`Latence équipe Wi-Fi — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire, serveur sur 127.0.0.1:${port}`);
+    await mesurer({ enregistrements, port, lignes });
+  }
 } finally {
   await vite.close();
 }
