@@ -76,7 +76,10 @@ std::string result_to_line(const CommandResult& r) {
 }
 
 std::string CommandRegistry::dispatch_line(std::string_view line) const {
-  Json request = Json::parse(line, nullptr, false);
+  return dispatch_request(Json::parse(line, nullptr, false));
+}
+
+std::string CommandRegistry::dispatch_request(const Json& request) const {
   if (request.is_discarded() || !request.is_object()) {
     return result_to_line(CommandResult::Error("Requête illisible : JSON attendu."));
   }

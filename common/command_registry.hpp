@@ -52,6 +52,9 @@ class CommandRegistry {
   /// {"ok":true,"valeur":V} or {"ok":false,"erreur":".."}.
   std::string dispatch_line(std::string_view line) const;
 
+  /// The same for a request already parsed (the web view bridge builds it from the page's value).
+  std::string dispatch_request(const Json& request) const;
+
  private:
   struct Entry {
     std::vector<ArgSpec> args;

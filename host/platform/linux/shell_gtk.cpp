@@ -13,6 +13,7 @@
 
 #include "core/navigation.hpp"
 #include "platform/gpu.hpp"
+#include "platform/linux/script_message.hpp"
 #include "platform/opener.hpp"
 #include "platform/shell.hpp"
 #include "webkit_compat.hpp"
@@ -156,9 +157,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 // The page's command calls: {cmd, args} in, the answer line out. Every call is answered.
 gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   const auto* shell = static_cast<const Shell*>(data);
-  gtk::CString json(jsc_value_to_json(message, 0));
-  const std::string line = json ? shell->registry->dispatch_line(json.get())
-                                : result_to_line(CommandResult::Error("Requête illisible : JSON attendu."));
+  const std::string line = shell->registry->dispatch_request(request_from_message(message));
   gtk::Ref<JSCValue> answer(jsc_value_new_string(jsc_value_get_context(message), line.c_str()));
   webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;
