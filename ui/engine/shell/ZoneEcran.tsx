@@ -2,6 +2,7 @@
 // busy area (no text unless the wait lasts); one whose code cannot be fetched says so and offers a
 // new try instead of an empty page.
 import { Component, Suspense, useState, type ReactNode } from "react";
+import { EssaiEcran, nouvelEssai } from "./ecran-differe";
 
 export function AttenteEcran() {
   return (
@@ -37,11 +38,13 @@ class GardeChargement extends Component<ProprietesGarde, { echec: boolean }> {
 }
 
 export function ZoneEcran({ children }: { children: ReactNode }) {
-  // A new try mounts a fresh guard and draws the screen again.
-  const [essai, setEssai] = useState(0);
+  // A new try mounts a fresh guard and draws the screen again, fetching what failed anew.
+  const [essai, setEssai] = useState(nouvelEssai);
   return (
-    <GardeChargement key={essai} onReessayer={() => setEssai((n) => n + 1)}>
-      <Suspense fallback={<AttenteEcran />}>{children}</Suspense>
-    </GardeChargement>
+    <EssaiEcran.Provider value={essai}>
+      <GardeChargement key={essai} onReessayer={() => setEssai(nouvelEssai())}>
+        <Suspense fallback={<AttenteEcran />}>{children}</Suspense>
+      </GardeChargement>
+    </EssaiEcran.Provider>
   );
 }
