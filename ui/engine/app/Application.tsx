@@ -66,8 +66,9 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
   useReglagesFormulaire(telephone, compteId);
   const clavierOuvert = useClavier();
   const menus = useMenus();
-  // The screens loaded on demand are fetched once the first frame is on screen.
-  useEffect(() => prechargerEcrans(ecrans), [ecrans]);
+  // The screens loaded on demand are fetched once the first screen (past the start reads) is on screen.
+  const demarre = session.demarre;
+  useEffect(() => (demarre ? prechargerEcrans(ecrans) : undefined), [demarre, ecrans]);
   const permissions = permissionsDuRole(compte?.role);
   const navigation = useNavigation({ ecrans, permissions, estSecondaire: session.estSecondaire, fermerMenus: menus.fermer, chargements: session });
 

@@ -50,8 +50,9 @@ export function ecranDiffere(charger: Chargeur): Pick<EntreeEcran, "Composant" |
 }
 
 /**
- * Fetches the code of every screen loaded on demand once the first frame is on screen and the page
- * is idle, so that a menu entry opens at once. Returns the cancel of what has not started yet.
+ * Fetches the code of every screen loaded on demand once the frame drawn now is on screen and the
+ * page has been idle a moment, so that a menu entry opens at once without the fetch competing with
+ * the first frame. Returns the cancel of what has not started yet.
  */
 export function prechargerEcrans(ecrans: readonly EntreeEcran[]): () => void {
   let annule = false;
@@ -60,12 +61,15 @@ export function prechargerEcrans(ecrans: readonly EntreeEcran[]): () => void {
     for (const e of ecrans) e.precharger?.().catch(() => undefined);
   };
   const w = globalThis as typeof globalThis & { requestIdleCallback?: (f: () => void, o?: { timeout: number }) => number };
-  // Two animation frames: the first frame has been painted. Then an idle moment, or a short wait
-  // where the engine has no idle callback.
-  const apresImage = () => (w.requestIdleCallback ? w.requestIdleCallback(lancer, { timeout: 1500 }) : setTimeout(lancer, 200));
+  // Two animation frames: the frame is painted. Then a short wait and an idle moment where the engine
+  // has idle callbacks.
+  const apresImage = () => setTimeout(() => (w.requestIdleCallback ? w.requestIdleCallback(lancer, { timeout: 2000 }) : lancer()), DELAI_PRECHARGEMENT_MS);
   if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => requestAnimationFrame(apresImage));
   else setTimeout(apresImage, 0);
   return () => {
     annule = true;
   };
 }
+
+/** The wait between the painted frame and the preload. */
+const DELAI_PRECHARGEMENT_MS = 300;
