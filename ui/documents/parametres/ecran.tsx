@@ -1,45 +1,6 @@
-// The settings screen's registry entry: the screen over the shell's context, with the document
-// orientation selectors and their memory.
-import { useState } from "react";
-import { ECRAN_SECONDAIRE, type ContexteEcran, type EntreeEcran } from "../../engine/shell/ecran";
-import { SelecteurOrientation } from "../composants/SelecteurOrientation";
-import { choisirOrientation, lireMemoireOrientation, reinitialiserMemoireOrientation, type OrientationMemory } from "../modele/orientation";
-import { EcranParametres, type EmplacementOrientation } from "./EcranParametres";
-
-function SelecteurParametres({ emplacement, memoire, onChoisie }: { emplacement: EmplacementOrientation; memoire: OrientationMemory; onChoisie: (m: OrientationMemory) => void }) {
-  const { type, titre } = emplacement;
-  return (
-    <div className="parametres-orientation" role="group" aria-label={titre}>
-      <h3 className="parametres-orientation-titre">{titre}</h3>
-      <SelecteurOrientation
-        valeur={memoire[type]}
-        typeDocument={type}
-        onChange={(o) => {
-          onChoisie(choisirOrientation(type, o));
-          emplacement.onChoisie(o === "landscape" ? "paysage" : "portrait");
-        }}
-      />
-    </div>
-  );
-}
-
-function Parametres(c: ContexteEcran) {
-  // Read each time the screen opens (the shell mounts it anew at every opening).
-  const [memoire, setMemoire] = useState<OrientationMemory>(lireMemoireOrientation);
-  return (
-    <EcranParametres
-      structure={c.structure}
-      utilisateur={c.compte.identifiant}
-      compteId={c.compte.id}
-      telephone={c.telephone}
-      onStructureChange={c.changerStructure}
-      onParametresEnregistres={() => c.signalerDonneesModifiees?.()}
-      onDonneesModifiees={() => void c.rafraichirCompteurs()}
-      rendreSelecteurOrientation={(e) => <SelecteurParametres emplacement={e} memoire={memoire} onChoisie={setMemoire} />}
-      onRetablirOrientations={() => setMemoire(reinitialiserMemoireOrientation())}
-    />
-  );
-}
+// The settings screen's registry entry; the screen's code loads on demand.
+import { ecranDiffere } from "../../engine/shell/ecran-differe";
+import { ECRAN_SECONDAIRE, type EntreeEcran } from "../../engine/shell/ecran";
 
 export const ecranParametres: EntreeEcran = {
   ecran: "parametres",
@@ -48,5 +9,5 @@ export const ecranParametres: EntreeEcran = {
   permission: "peutGererParametres",
   proprietaireSeulement: true,
   menu: { icone: "parametres", menuPrincipal: "Paramètres", menuPlus: "Paramètres", entete: "Paramètres" },
-  Composant: Parametres,
+  ...ecranDiffere(() => import("./ParametresBranches").then((m) => m.ParametresBranches)),
 };

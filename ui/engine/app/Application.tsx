@@ -20,6 +20,8 @@ import { normaliserRole, permissions as permissionsDuRole } from "../registres/r
 import type { Structure } from "../registres/structure";
 import { Cadre, type ActionsCadre } from "../shell/Cadre";
 import { entreeEcran, type ContexteEcran, type EntreeEcran } from "../shell/ecran";
+import { prechargerEcrans } from "../shell/ecran-differe";
+import { ZoneEcran } from "../shell/ZoneEcran";
 import { vueAvantSession } from "./AvantSession";
 import { ECRANS } from "./ecrans";
 import { ModaleGarde } from "./ModaleGarde";
@@ -64,6 +66,9 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
   useReglagesFormulaire(telephone, compteId);
   const clavierOuvert = useClavier();
   const menus = useMenus();
+  // The screens loaded on demand are fetched once the first screen (past the start reads) is on screen.
+  const demarre = session.demarre;
+  useEffect(() => (demarre ? prechargerEcrans(ecrans) : undefined), [demarre, ecrans]);
   const permissions = permissionsDuRole(compte?.role);
   const navigation = useNavigation({ ecrans, permissions, estSecondaire: session.estSecondaire, fermerMenus: menus.fermer, chargements: session });
 
@@ -213,7 +218,9 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
         actions={actions}
       >
         <Fragment key={`${navigation.ecran}-${navigation.ouverture}`}>
-          <Ecran {...contexte} />
+          <ZoneEcran>
+            <Ecran {...contexte} />
+          </ZoneEcran>
         </Fragment>
       </Cadre>
       {navigation.gardeOuverte && <ModaleGarde onContinuer={abandonnerAttente} onQuitter={navigation.quitterSansEnregistrer} />}

@@ -14,7 +14,7 @@ import { INDICATEURS, moisRevolus, type Indicateur, type TablesOms } from "./oms
 import { DESCRIPTIONS, formaterAgeMois, formaterValeur, formaterZ, mesuresDuBebe } from "./mesures";
 import { exporterPdfCourbes, type Habillage, type ServicesExport } from "./pdf-courbes";
 import { LIBELLES_SEXE, profilBebe } from "./profil";
-import "./croissance.css";
+import "./courbes.css";
 
 export const TITRE_ECRAN_COURBES = "Courbes de croissance OMS";
 

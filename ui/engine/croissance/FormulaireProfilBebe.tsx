@@ -4,7 +4,7 @@ import { ChampDate } from "../formulaire/ChampDate";
 import type { Structure } from "../registres/structure";
 import { LIBELLES_SEXE, MESSAGE_PROFIL_ENREGISTRE, appliquerProfil, saisieDeStructure, verifierProfil, type ErreursProfil, type SaisieProfil } from "./profil";
 import "../formulaire/formulaire.css";
-import "./croissance.css";
+import "./courbes.css";
 
 export interface ProprietesFormulaireProfilBebe {
   structure: Structure;

@@ -1,33 +1,6 @@
-// The module workspace's registry entry: the shell's current module, in the current mode.
-import { ECRAN_MODULE, type ContexteEcran, type EntreeEcran } from "../shell/ecran";
-import { EspaceModule } from "./EspaceModule";
-
-function EcranModule(c: ContexteEcran) {
-  return (
-    <EspaceModule
-      key={c.module.id}
-      config={c.module}
-      utilisateur={c.compte.identifiant}
-      role={c.role}
-      devise={c.structure.devise}
-      structure={c.structure}
-      modeFormation={c.modeFormation}
-      tablesExternes={c.tablesExternes}
-      revisionDonneesExternes={c.revisionDonneesExternes}
-      onMutationExterne={c.onMutationExterne}
-      onDirtyChange={c.signalerFormulaireModifie}
-      onVueChange={c.signalerVueModule}
-      onEntrainerFormulaire={c.entrerFormation}
-      onDonneesModifiees={() => {
-        void c.rafraichirCompteurs();
-        c.signalerDonneesModifiees?.();
-      }}
-      onOuvrirCourbes={() => c.ouvrirEcran("courbes")}
-      ficheAOuvrir={c.ficheAOuvrir}
-      onFicheOuverte={c.ficheOuverte}
-    />
-  );
-}
+// The module workspace's registry entry; the workspace's code loads on demand.
+import { ECRAN_MODULE, type EntreeEcran } from "../shell/ecran";
+import { ecranDiffere } from "../shell/ecran-differe";
 
 export const ecranModule: EntreeEcran = {
   ecran: ECRAN_MODULE,
@@ -36,5 +9,5 @@ export const ecranModule: EntreeEcran = {
   afficherBarreContextuelle: false,
   afficherBarreInferieure: true,
   afficherBoutonAccueil: true,
-  Composant: EcranModule,
+  ...ecranDiffere(() => import("./EspaceBranche").then((m) => m.EcranModule)),
 };

@@ -1,6 +1,6 @@
-// The audit journal screen's registry entry.
+// The audit journal screen's registry entry; the screen's code loads on demand.
 import { ECRAN_SECONDAIRE, type EntreeEcran } from "../shell/ecran";
-import { EcranJournal } from "./EcranJournal";
+import { ecranDiffere } from "../shell/ecran-differe";
 
 export const ecranJournal: EntreeEcran = {
   ecran: "journal",
@@ -9,5 +9,5 @@ export const ecranJournal: EntreeEcran = {
   permission: "peutVoirAudit",
   proprietaireSeulement: true,
   menu: { icone: "journal", menuPrincipal: "Journal SHA-256", menuPlus: "Audit SHA-256", barreLaterale: "Audit" },
-  Composant: EcranJournal,
+  ...ecranDiffere(() => import("./EcranJournal").then((m) => m.EcranJournal)),
 };

@@ -99,6 +99,8 @@ export interface EntreeEcran {
   /** Runs each time the screen is shown by an open or a back step. */
   chargerALOuverture?: (shell: ChargementsShell) => void;
   Composant: ComponentType<ContexteEcran>;
+  /** Fetches the component's code ahead of its first drawing (screens loaded on demand, see ecran-differe). */
+  precharger?: () => Promise<void>;
 }
 
 /** Descriptor flags of an administrative or help screen: context bar and home button, no bottom bar. */
