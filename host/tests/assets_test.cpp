@@ -145,8 +145,10 @@ TEST(EmbeddedAssets, HoldEveryFileOfTheInterface) {
   for (auto [prefix, suffix, mime] : bundles) {
     std::vector<std::string> found;
     for (const auto& [path, type] : table) {
+      // The name, then the build's eight-character hash (another chunk may share the name's start,
+      // such as the PDF writer's loader).
       if (path.starts_with(prefix) && path.ends_with(suffix) &&
-          path.size() > std::string_view(prefix).size() + std::string_view(suffix).size()) {
+          path.size() == std::string_view(prefix).size() + 8 + std::string_view(suffix).size()) {
         found.push_back(path);
         EXPECT_EQ(type, mime) << path;
       }
