@@ -2,6 +2,8 @@
 #include "wifi_commands.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "exchange.hpp"
 #include "http_response.hpp"
@@ -66,7 +68,28 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
 
   registry.add("maj_snapshot_wifi", {ArgSpec{"snapshotJson", ArgType::Text}}, [runtime](const Json& args) {
     WifiRuntime& rt = *runtime;
-    const std::string& text = args["snapshotJson"].get_ref<const std::string&>();
+    auto optional_text = [&args](const char* name) -> std::optional<std::string> {
+      const auto it = args.find(name);
+      if (it == args.end() || it->is_null()) return std::nullopt;
+      if (!it->is_string() || it->get_ref<const std::string&>().empty()) return std::string();
+      return it->get<std::string>();
+    };
+    const auto same_as = optional_text("memeTexteQue");
+    const auto token = optional_text("jeton");
+    if ((same_as && same_as->empty()) || (token && token->empty())) {
+      return CommandResult::Error("Argument invalide (texte non vide attendu) : " + std::string(same_as ? "memeTexteQue" : "jeton"));
+    }
+    // "The same text as the one pushed with this token": the kept text stands for it, and the
+    // command then does exactly what that text pushed again would do.
+    std::string kept;
+    if (same_as) {
+      std::lock_guard guard(rt.lock);
+      if (rt.state.last_snapshot.token.empty() || rt.state.last_snapshot.token != *same_as) {
+        return CommandResult::Error("Instantané précédent introuvable : envoyez le texte complet.");
+      }
+      kept = rt.state.last_snapshot.text;
+    }
+    const std::string& text = same_as ? kept : args["snapshotJson"].get_ref<const std::string&>();
     auto acknowledge = [&rt] {
       Json out = Json::object();
       out["ok"] = true;
@@ -76,7 +99,10 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
     {
       // Mostly the text of two seconds ago: no parse, no comparison of the whole copy.
       std::lock_guard guard(rt.lock);
-      if (apply_same_snapshot(rt.state, text)) return acknowledge();
+      if (apply_same_snapshot(rt.state, text)) {
+        rt.state.last_snapshot.token = same_as ? *same_as : token.value_or(std::string());
+        return acknowledge();
+      }
     }
     Json snapshot;
     try {
@@ -86,6 +112,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
     }
     std::lock_guard guard(rt.lock);
     apply_snapshot_text(rt.state, snapshot, text);
+    rt.state.last_snapshot.token = same_as ? *same_as : token.value_or(std::string());
     return acknowledge();
   });
 

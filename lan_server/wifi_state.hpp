@@ -51,8 +51,11 @@ struct WifiState {
   /// applied in full, its accounts and invitations, and `generation_donnees` right after it
   /// (UINT64_MAX when queued changes were laid over it): the same text again, with the copy
   /// unchanged since, is applied without being parsed.
+  /// The page may name the text it pushed with a token (`jeton`) and later push "the text named
+  /// T" (`memeTexteQue`) instead of sending the same megabytes again.
   struct LastSnapshot {
     std::string text;
+    std::string token;
     Json comptes;
     Json invitations;
     std::uint64_t generation = UINT64_MAX;

@@ -90,6 +90,47 @@ TEST_F(Commands, EverySnapshotRaisesTheRevisionByOne) {
   EXPECT_EQ(command_json("etat_serveur_wifi")["revision"], expected);
 }
 
+TEST_F(Commands, ATokenStandsForTheTextPushedWithIt) {
+  start(standard_snapshot());
+  const std::string text = standard_snapshot().dump();
+  const std::string session = sign_in("marie");
+  auto revision = [&] { return command_json("etat_serveur_wifi")["revision"].get<std::uint64_t>(); };
+  auto vaccinations = [&] {
+    std::vector<std::string> ids;
+    const Json read = get("/api/wifi/snapshot", session).json();
+    for (const auto& r : read["tables"]["vaccinations_bebe"]) ids.push_back(r["id"]);
+    return ids;
+  };
+  const std::string unknown = "ERREUR: Instantané précédent introuvable : envoyez le texte complet.";
+
+  // Nothing pushed with a token yet.
+  EXPECT_EQ(command("maj_snapshot_wifi", {{"snapshotJson", ""}, {"memeTexteQue", "t1"}}), unknown);
+  command_json("maj_snapshot_wifi", {{"snapshotJson", text}, {"jeton", "t1"}});
+  const std::uint64_t after_full = revision();
+
+  // The token alone moves the revision and puts back a change the owner did not take, as the
+  // text itself would.
+  const Json change = {{"op_uuid", "o-jeton"}, {"type", "upsert"}, {"table", "vaccinations_bebe"}, {"record", {{"id", "v9"}}}};
+  ASSERT_EQ(post("/api/wifi/mutate", change, session).status, 200);
+  ASSERT_EQ(command_json("tirer_mutations_wifi")["mutations"].size(), 1u);
+  EXPECT_EQ(vaccinations(), (std::vector<std::string>{"v1", "v2", "v9"}));
+  const Json ack = command_json("maj_snapshot_wifi", {{"snapshotJson", ""}, {"memeTexteQue", "t1"}});
+  EXPECT_EQ(ack["ok"], true);
+  EXPECT_EQ(ack["revision"].get<std::uint64_t>(), after_full + 2);  // + the change, + this push
+  EXPECT_EQ(vaccinations(), (std::vector<std::string>{"v1", "v2"}));
+  EXPECT_EQ(command_json("maj_snapshot_wifi", {{"snapshotJson", ""}, {"memeTexteQue", "t1"}})["revision"].get<std::uint64_t>(),
+            after_full + 3);
+
+  // Another token, an empty one, or a later text pushed without a token: refused, nothing moves.
+  const std::uint64_t before = revision();
+  EXPECT_EQ(command("maj_snapshot_wifi", {{"snapshotJson", ""}, {"memeTexteQue", "t2"}}), unknown);
+  EXPECT_EQ(command("maj_snapshot_wifi", {{"snapshotJson", ""}, {"memeTexteQue", ""}}),
+            "ERREUR: Argument invalide (texte non vide attendu) : memeTexteQue");
+  EXPECT_EQ(revision(), before);
+  command_json("maj_snapshot_wifi", {{"snapshotJson", text}});
+  EXPECT_EQ(command("maj_snapshot_wifi", {{"snapshotJson", ""}, {"memeTexteQue", "t1"}}), unknown);
+}
+
 TEST_F(Commands, SameSnapshotTextAgainGivesWhatAFullApplyGives) {
   start(standard_snapshot());
   const std::string text = standard_snapshot().dump();

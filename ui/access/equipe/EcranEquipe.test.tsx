@@ -246,7 +246,9 @@ describe("team screen", () => {
     await waitFor(() => expect(message()).toBe("Accès de awa révoqué immédiatement."));
     const commandes = b.appels.map((a) => a.commande);
     expect(commandes.slice(-3)).toEqual(["maj_snapshot_wifi", "tirer_mutations_wifi", "maj_snapshot_wifi"]);
-    const pousse = JSON.parse((b.appels.at(-1)!.args as { snapshotJson: string }).snapshotJson);
+    // The last text sent whole (an unchanged one after it is named by its token).
+    const textes = b.appels.filter((a) => a.commande === "maj_snapshot_wifi").map((a) => (a.args as { snapshotJson: string }).snapshotJson);
+    const pousse = JSON.parse(textes.filter((t) => t !== "").at(-1)!);
     expect(pousse.comptes.find((c: Account) => c.identifiant === "awa").actif).toBe(false);
   });
 

@@ -316,6 +316,47 @@ describe("exchange cycle", () => {
     expect(cache.constructions).toBe(2);
   });
 
+  it("names an unchanged text by its token, and sends it whole when the host no longer knows it", async () => {
+    let lot: unknown[] = [];
+    let connu = true;
+    const pousses: { snapshotJson: string; jeton?: string; memeTexteQue?: string }[] = [];
+    const { c } = cycle({
+      tirer_mutations_wifi: () => tirage(lot)(),
+      maj_snapshot_wifi: (args) => {
+        const a = args as (typeof pousses)[number];
+        pousses.push(a);
+        if (a.memeTexteQue && !connu) throw new Error("Instantané précédent introuvable : envoyez le texte complet.");
+        return '{"ok":true,"revision":5}';
+      },
+    });
+    await c.executer();
+    await c.executer();
+    const [entier, meme] = pousses;
+    expect(JSON.parse(entier.snapshotJson).tables).toBeDefined();
+    expect(entier.jeton).toBeTruthy();
+    expect(meme).toEqual({ snapshotJson: "", memeTexteQue: entier.jeton });
+
+    // A change: the new text goes whole, under a new token, and is then named by it.
+    lot = [{ op_uuid: "a", record: { id: "n1" }, table: VAC, type: "upsert", utilisateur: "awa" }];
+    await c.executer();
+    lot = [];
+    await c.executer();
+    const [change, suivant] = pousses.slice(2);
+    expect(JSON.parse(change.snapshotJson).tables[VAC].map((r: { id: string }) => r.id)).toContain("n1");
+    expect(change.jeton).not.toBe(entier.jeton);
+    expect(suivant).toEqual({ snapshotJson: "", memeTexteQue: change.jeton });
+
+    // The host forgot it (restarted): refused, then the same text whole in the same round.
+    connu = false;
+    const bilan = await c.executer();
+    expect(bilan?.erreur).toBeUndefined();
+    const [refuse, renvoye] = pousses.slice(4);
+    expect(refuse.memeTexteQue).toBe(change.jeton);
+    expect(renvoye.snapshotJson).toBe(change.snapshotJson);
+    expect(renvoye.jeton).toBeTruthy();
+    expect(pousses).toHaveLength(6);
+  });
+
   it("never overlaps, and a failing round ends quietly", async () => {
     let liberer: () => void = () => undefined;
     const { c, h } = cycle({ tirer_mutations_wifi: () => new Promise((ok) => (liberer = () => ok(tirage([])()))) });

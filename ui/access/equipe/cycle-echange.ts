@@ -72,6 +72,9 @@ async function appliquerMutation(m: { [cle: string]: unknown }, utilisateur: str
 export class CycleEchange {
   private enCours = false;
   private minuterie: ReturnType<typeof setInterval> | null = null;
+  /** The last text the host took whole, and the token it was pushed with. */
+  private dernierPousse: { texte: string; jeton: string } | null = null;
+  private poussees = 0;
 
   constructor(private readonly deps: DependancesCycle) {}
 
@@ -95,9 +98,28 @@ export class CycleEchange {
     return this.deps.cache.texte(this.deps.memoire());
   }
 
-  /** Hands the current snapshot to the server. */
+  /**
+   * Hands the current snapshot to the server. A text the host already holds (the last one pushed,
+   * unchanged since) is named by its token rather than sent again: with 10 000 records that is
+   * megabytes copied into the host every two seconds for nothing. The host answers exactly as for
+   * the text itself; when it no longer knows the token (restarted, or another text came in between)
+   * the text goes whole, in the same round.
+   */
   async pousserSnapshot(): Promise<void> {
-    await this.deps.invoke("maj_snapshot_wifi", { snapshotJson: await this.texteSnapshot() });
+    const texte = await this.texteSnapshot();
+    const dernier = this.dernierPousse;
+    if (dernier && dernier.texte === texte) {
+      try {
+        await this.deps.invoke("maj_snapshot_wifi", { snapshotJson: "", memeTexteQue: dernier.jeton });
+        return;
+      } catch {
+        // Pushed whole below.
+      }
+    }
+    this.dernierPousse = null;
+    const jeton = `${Date.now().toString(36)}-${++this.poussees}`;
+    await this.deps.invoke("maj_snapshot_wifi", { snapshotJson: texte, jeton });
+    this.dernierPousse = { texte, jeton };
   }
 
   /** One round; null when another round is still running. Never rejects. */

@@ -14,7 +14,8 @@ export interface CommandesHote {
   demarrer_serveur_wifi: { args: { port: number; snapshotJson: string }; resultat: string };
   arreter_serveur_wifi: { args: Record<string, never>; resultat: null };
   etat_serveur_wifi: { args: Record<string, never>; resultat: string };
-  maj_snapshot_wifi: { args: { snapshotJson: string }; resultat: string };
+  /** `jeton` names the text pushed; `memeTexteQue` stands for the text last pushed with that token. */
+  maj_snapshot_wifi: { args: { snapshotJson: string; jeton?: string; memeTexteQue?: string }; resultat: string };
   tirer_mutations_wifi: { args: Record<string, never>; resultat: string };
   revoquer_session_wifi: { args: { token: string }; resultat: null };
 }
