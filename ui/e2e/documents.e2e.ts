@@ -10,7 +10,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Download, Page } from "playwright-core";
-import { capture, creerProprietaire, environnement, FORMATS, insererDansBase, ouvrir, PROPRIETAIRE } from "./outils";
+import { annoncerEcriture, capture, creerProprietaire, environnement, FORMATS, insererDansBase, ouvrir, PROPRIETAIRE } from "./outils";
 import { espace, ouvrirModule } from "./module-pages";
 
 let env: Awaited<ReturnType<typeof environnement>>;
@@ -384,6 +384,7 @@ describe("growth charts and what is due (plain browser)", () => {
       });
       db.close();
     }, jj(aujourdhui).split("/").reverse().join(""));
+    await annoncerEcriture(page, "vaccinations_bebe");
     await clonerVaccinations(page, 1, () => ({
       id: "e2e-rappel",
       code_vaccin: "VAC-E2E-RAPPEL",

@@ -178,11 +178,23 @@ export async function deverrouiller(page: Page, identifiant: string, pin: string
 }
 
 /**
+ * Tells the application that `store` was written behind its back, as another page of the origin
+ * does after a write (the application keeps whole stores in memory while nothing says otherwise).
+ */
+export async function annoncerEcriture(page: Page, store: string): Promise<void> {
+  await page.evaluate((store) => {
+    const canal = new BroadcastChannel("kalixo_com_kalixo_nidora-ecritures");
+    canal.postMessage(store);
+    canal.close();
+  }, store);
+}
+
+/**
  * Adds rows to a store of the page's database (opened by the application beforehand), through
  * IndexedDB directly, as another device or an earlier version would have left them.
  */
 export async function insererDansBase(page: Page, store: string, lignes: unknown[]): Promise<void> {
-  await page.evaluate(
+  await annoncerApres(page, store, page.evaluate(
     async ({ store, lignes }) => {
       const db = await new Promise<IDBDatabase>((ok, ko) => {
         const r = indexedDB.open("kalixo_com_kalixo_nidora");
@@ -198,7 +210,12 @@ export async function insererDansBase(page: Page, store: string, lignes: unknown
       db.close();
     },
     { store, lignes },
-  );
+  ));
+}
+
+async function annoncerApres(page: Page, store: string, ecriture: Promise<void>): Promise<void> {
+  await ecriture;
+  await annoncerEcriture(page, store);
 }
 
 /** Secret hash computed in the page exactly as the application does (for seeded accounts). */
