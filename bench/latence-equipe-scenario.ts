@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { ATTENTE_PIN, FORMATS, creerProprietaire, demarrerServeur, lancerNavigateur } from "../ui/e2e/outils";
+import { ATTENTE_PIN, FORMATS, creerProprietaire, demarrerServeur, lancerNavigateur, rejoindreEquipe as rejoindre } from "../ui/e2e/outils";
 import { espace, formulaire, ouvrirModule } from "../ui/e2e/module-pages";
 import { tablesDeBanc } from "./lignes-page";
 
@@ -70,22 +70,6 @@ async function creerCollaborateur(page: Page, nom: string, identifiant: string, 
   const message = page.getByRole("status").filter({ hasText: /^Collaborateur créé/ }).filter({ hasNotText: avant || "\u0000" });
   await message.waitFor({ timeout: ATTENTE_PIN });
   return (await message.textContent())!.match(/\d{6}/)![0];
-}
-
-/** A phone joins with its invitation and sets its own password and PIN. */
-export async function rejoindre(page: Page, adresse: string): Promise<void> {
-  await page.goto(adresse);
-  await page.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor();
-  await page.getByRole("button", { name: "Valider le code d'invitation" }).click();
-  await page.getByRole("heading", { name: "Connexion collaborateur" }).waitFor();
-  await page.getByLabel("Mot de passe initial (remis par le Propriétaire) *").fill("depart1");
-  await page.getByLabel("Code PIN initial à 6 chiffres *").fill("111111");
-  await page.getByLabel("Nouveau mot de passe personnel (6+ car.) *").fill("perso-123");
-  await page.getByLabel("Confirmer le nouveau mot de passe *").fill("perso-123");
-  await page.getByLabel("Nouveau PIN (6 chiffres) *").fill("482615");
-  await page.getByLabel("Confirmer le nouveau PIN *").fill("482615");
-  await page.getByRole("button", { name: "Enregistrer mes accès et ouvrir l'application" }).click();
-  await page.getByRole("region", { name: "Session Wi-Fi équipe" }).waitFor({ timeout: ATTENTE_PIN * 2 });
 }
 
 /** Stores the benchmark lines straight into the owner's module stores (before the server starts). */

@@ -11,12 +11,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { ATTENTE_PIN, FORMATS, PROPRIETAIRE, lancerNavigateur } from "../ui/e2e/outils";
+import { ATTENTE_PIN, FORMATS, PROPRIETAIRE, lancerNavigateur, rejoindreEquipe as rejoindre } from "../ui/e2e/outils";
 import { ouvrirModule } from "../ui/e2e/module-pages";
 import { BINAIRE_HOTE, Fenetre, descendants, outilsManquants, pause, portLibreParmi, terminer } from "../ui/e2e/fenetre-pilote";
 import { semer } from "./echelle-mesures.js";
 import { tablesDeBanc } from "./lignes-page";
-import { chronometrer, rejoindre, resume } from "./latence-equipe-scenario";
+import { chronometrer, resume } from "./latence-equipe-scenario";
 
 const BASE = "kalixo_com_kalixo_nidora";
 

@@ -12,7 +12,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
-import { ATTENTE_PIN, FORMATS, capture, creerProprietaire, demarrerServeur, lancerNavigateur, ouvrir, type Serveur } from "./outils";
+import { ATTENTE_PIN, FORMATS, capture, creerProprietaire, demarrerServeur, lancerNavigateur, ouvrir, type Serveur, rejoindreEquipe as rejoindre } from "./outils";
 import { espace, formulaire, modales, ouvrirModule } from "./module-pages";
 
 const BINAIRE = fileURLToPath(new URL("../../build/kalixo-nidora", import.meta.url));
@@ -113,23 +113,6 @@ async function creerCollaborateur(page: Page, nom: string, identifiant: string, 
   return (await message.textContent())!.match(/\d{6}/)![0];
 }
 
-const PIN_PERSO = "482615";
-
-/** A collaborator's page joins with the code and personalises its access. */
-async function rejoindre(page: Page, adresse: string): Promise<void> {
-  await page.goto(adresse);
-  await page.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor();
-  await page.getByRole("button", { name: "Valider le code d'invitation" }).click();
-  await page.getByRole("heading", { name: "Connexion collaborateur" }).waitFor();
-  await page.getByLabel("Mot de passe initial (remis par le Propriétaire) *").fill("depart1");
-  await page.getByLabel("Code PIN initial à 6 chiffres *").fill("111111");
-  await page.getByLabel("Nouveau mot de passe personnel (6+ car.) *").fill("perso-123");
-  await page.getByLabel("Confirmer le nouveau mot de passe *").fill("perso-123");
-  await page.getByLabel("Nouveau PIN (6 chiffres) *").fill(PIN_PERSO);
-  await page.getByLabel("Confirmer le nouveau PIN *").fill(PIN_PERSO);
-  await page.getByRole("button", { name: "Enregistrer mes accès et ouvrir l'application" }).click();
-  await page.getByRole("region", { name: "Session Wi-Fi équipe" }).waitFor({ timeout: ATTENTE_PIN * 2 });
-}
 
 /** Adds a meal record in the "Alimentation" workspace with this menu text. */
 async function ajouterRepas(page: Page, menu: string): Promise<void> {

@@ -8,7 +8,7 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { ATTENTE_PIN, FORMATS, PROPRIETAIRE, capture, lancerNavigateur } from "./outils";
+import { ATTENTE_PIN, FORMATS, PROPRIETAIRE, capture, lancerNavigateur, rejoindreEquipe as rejoindre } from "./outils";
 import { CATALOGUE } from "../engine/registres/catalogue";
 import { PRODUIT } from "../engine/commun/produit";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
@@ -17,7 +17,6 @@ import { Fenetre, descendants, outilsManquants, portLibreParmi, remplir, termine
 const BASE = "kalixo_com_kalixo_nidora";
 const DOSSIER_APP = "KALIXO Nidora Pro";
 const PHRASE = "fenetre-reelle-2026";
-const PIN_PERSO = "482615";
 const CODE_SUIVI = "Tour de 9 mois (fenêtre)";
 
 const manquants = outilsManquants();
@@ -57,22 +56,6 @@ async function ouvrirModuleFenetre(f: Fenetre, id: string): Promise<void> {
   const module = CATALOGUE.find((m) => m.id === id)!;
   await f.cliquer(module.nom, { dans: 'nav[aria-label="Navigation principale"]' });
   await f.titre(module.nom);
-}
-
-/** The phone joins with its invitation and personalises its access (Playwright, Chromium). */
-async function rejoindre(page: Page, adresse: string): Promise<void> {
-  await page.goto(adresse);
-  await page.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor();
-  await page.getByRole("button", { name: "Valider le code d'invitation" }).click();
-  await page.getByRole("heading", { name: "Connexion collaborateur" }).waitFor();
-  await page.getByLabel("Mot de passe initial (remis par le Propriétaire) *").fill("depart1");
-  await page.getByLabel("Code PIN initial à 6 chiffres *").fill("111111");
-  await page.getByLabel("Nouveau mot de passe personnel (6+ car.) *").fill("perso-123");
-  await page.getByLabel("Confirmer le nouveau mot de passe *").fill("perso-123");
-  await page.getByLabel("Nouveau PIN (6 chiffres) *").fill(PIN_PERSO);
-  await page.getByLabel("Confirmer le nouveau PIN *").fill(PIN_PERSO);
-  await page.getByRole("button", { name: "Enregistrer mes accès et ouvrir l'application" }).click();
-  await page.getByRole("region", { name: "Session Wi-Fi équipe" }).waitFor({ timeout: ATTENTE_PIN * 2 });
 }
 
 describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven over WebDriver", () => {
