@@ -2,39 +2,19 @@
 // command mode behind a page-side stand-in for the web view's bridge, the owner's page, and two
 // collaborators' phones in headless Chromium, all on loopback. Each save on the first phone is
 // timed until the record is in the owner's database and until the second phone shows it.
-import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { existsSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { ATTENTE_PIN, FORMATS, creerProprietaire, demarrerServeur, lancerNavigateur, rejoindreEquipe as rejoindre } from "../ui/e2e/outils";
 import { espace, formulaire, ouvrirModule } from "../ui/e2e/module-pages";
+import { brancherPont, HoteCommandes } from "../ui/e2e/hote-commandes";
 import { tablesDeBanc } from "./lignes-page";
 
 const BINAIRE = fileURLToPath(new URL("../build/kalixo-nidora", import.meta.url));
 const BASE = "kalixo_com_kalixo_nidora";
-
-/** One `--commands` process: a line out per line in, in order. */
-class Hote {
-  private attente: ((ligne: string) => void)[] = [];
-  constructor(private readonly processus: ChildProcessWithoutNullStreams) {
-    createInterface({ input: processus.stdout }).on("line", (ligne) => this.attente.shift()?.(ligne));
-  }
-
-  envoyer(ligne: string): Promise<string> {
-    return new Promise((ok) => {
-      this.attente.push(ok);
-      this.processus.stdin.write(`${ligne}\n`);
-    });
-  }
-
-  arreter(): void {
-    if (this.processus.pid !== undefined && this.processus.exitCode === null) process.kill(this.processus.pid, "SIGKILL");
-  }
-}
 
 async function compterRepas(page: Page, menu: string): Promise<number> {
   return page.evaluate(
@@ -144,8 +124,7 @@ export async function chronometrer(
 export async function mesurer(options: { enregistrements: number; port: number; lignes: number }): Promise<void> {
   if (!existsSync(BINAIRE)) throw new Error(`${BINAIRE} est introuvable : construisez l'application (cmake --build build).`);
   const dossier = await mkdtemp(join(tmpdir(), "kalixo-latence-"));
-  const env = { ...process.env, HOME: dossier, USERPROFILE: dossier, LOCALAPPDATA: join(dossier, "local"), XDG_DATA_HOME: join(dossier, "data"), XDG_CONFIG_HOME: join(dossier, "config") };
-  const hote = new Hote(spawn(BINAIRE, ["--commands"], { env, stdio: ["pipe", "pipe", "pipe"] }));
+  const hote = HoteCommandes.lancer(BINAIRE, dossier);
   const statique = await demarrerServeur();
   let navigateur: Browser | undefined;
   const contextes: BrowserContext[] = [];
@@ -155,17 +134,12 @@ export async function mesurer(options: { enregistrements: number; port: number; 
     contextes.push(co);
     // Time each host command takes through the stand-in (pipe and host included).
     const parCommande = new Map<string, number[]>();
-    await co.exposeFunction("__kalixoHote", async (texte: string) => {
-      const m = JSON.parse(texte) as { cmd: string; args?: { port?: number } };
+    await brancherPont(co, async (m) => {
       if (m.cmd === "demarrer_serveur_wifi" && m.args) m.args.port = options.port;
       const t = performance.now();
       const r = await hote.envoyer(JSON.stringify(m));
       parCommande.set(m.cmd, [...(parCommande.get(m.cmd) ?? []), performance.now() - t]);
       return r;
-    });
-    await co.addInitScript(() => {
-      const w = window as unknown as { webkit: unknown; __kalixoHote: (t: string) => Promise<string> };
-      w.webkit = { messageHandlers: { kalixo: { postMessage: (m: unknown) => w.__kalixoHote(JSON.stringify(m)) } } };
     });
     const proprietaire = await co.newPage();
     await proprietaire.goto(statique.url);

@@ -2,16 +2,16 @@
 // download, and the owner's PC through a real host process behind a page-side bridge), printing,
 // the blank form, sharing, the alignment tools, the help and about screens, the baby's growth
 // charts and the home screen's "À venir" card.
-import { spawn, spawnSync, type ChildProcessWithoutNullStreams } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Download, Page } from "playwright-core";
 import { annoncerEcriture, capture, creerProprietaire, environnement, FORMATS, insererDansBase, ouvrir, PROPRIETAIRE } from "./outils";
 import { espace, ouvrirModule } from "./module-pages";
+import { brancherPont, HoteCommandes } from "./hote-commandes";
 
 let env: Awaited<ReturnType<typeof environnement>>;
 let contexte: BrowserContext;
@@ -414,61 +414,21 @@ const HOTE = [process.env.KALIXO_HOTE, fileURLToPath(new URL("../../build/kalixo
   (c): c is string => typeof c === "string" && existsSync(c),
 );
 
-/** A real host in command mode, with its own user folders; one JSON request per line, one answer per line. */
-function demarrerHote(executable: string) {
-  const dossier = mkdtempSync(join(tmpdir(), "kalixo-hote-"));
-  const processus: ChildProcessWithoutNullStreams = spawn(executable, ["--commands"], {
-    env: { PATH: process.env.PATH ?? "/usr/bin:/bin", USERPROFILE: dossier, LOCALAPPDATA: join(dossier, "local"), HOME: dossier },
-  });
-  const attentes: ((ligne: string) => void)[] = [];
-  createInterface({ input: processus.stdout }).on("line", (ligne) => attentes.shift()?.(ligne));
-  let file = Promise.resolve();
-  return {
-    dossier,
-    /** Requests go one after the other, so that each answer meets its request. */
-    demander(requete: string): Promise<string> {
-      const reponse = new Promise<string>((ok) => {
-        file = file.then(
-          () =>
-            new Promise<void>((suivant) => {
-              attentes.push((l) => {
-                ok(l);
-                suivant();
-              });
-              processus.stdin.write(`${requete.replace(/\n/g, " ")}\n`);
-            }),
-        );
-      });
-      return reponse;
-    },
-    fermer() {
-      processus.stdin.end();
-      processus.kill();
-      rmSync(dossier, { recursive: true, force: true });
-    },
-  };
-}
-
 describe.skipIf(!HOTE)("documents on the owner's PC (host bridge)", () => {
   it("saves the record sheet's PDF in Documents/<application folder> through the host, with no download", async () => {
-    const hote = demarrerHote(HOTE!);
+    const hote = HoteCommandes.lancer(HOTE!, mkdtempSync(join(tmpdir(), "kalixo-hote-")));
     const { contexte: c2, page: p2 } = await ouvrir(env.navigateur, "about:blank", "bureau");
     const externes: string[] = [];
     let telechargements = 0;
     p2.on("download", () => telechargements++);
     try {
-      await p2.exposeFunction("__kalixoHote", (requete: string) => {
-        const { cmd, args } = JSON.parse(requete) as { cmd: string; args: { url?: string } };
+      await brancherPont(p2, (m) => {
         // External addresses are recorded, never opened from the test machine.
-        if (cmd === "ouvrir_url_externe") {
-          externes.push(String(args.url));
+        if (m.cmd === "ouvrir_url_externe") {
+          externes.push(String(m.args?.url));
           return JSON.stringify({ ok: true, valeur: null });
         }
-        return hote.demander(requete);
-      });
-      await p2.addInitScript(() => {
-        const w = window as unknown as { webkit: unknown; __kalixoHote: (r: string) => Promise<string> };
-        w.webkit = { messageHandlers: { kalixo: { postMessage: (m: unknown) => w.__kalixoHote(JSON.stringify(m)) } } };
+        return hote.envoyer(JSON.stringify(m));
       });
       await p2.goto(env.serveur.url);
       await creerProprietaire(p2);
@@ -496,7 +456,8 @@ describe.skipIf(!HOTE)("documents on the owner's PC (host bridge)", () => {
       expect(externes[0].startsWith("https://wa.me/?text=")).toBe(true);
     } finally {
       await c2.close().catch(() => undefined);
-      hote.fermer();
+      hote.arreter();
+      rmSync(hote.dossier, { recursive: true, force: true });
     }
   });
 });

@@ -2,45 +2,20 @@
 // desktop host's commands (a real `kalixo-nidora --commands` process behind a page-side stand-in
 // for the web view's bridge), collaborators' pages are served by that host's server on loopback.
 // Then sync packages between two browser profiles on two origins.
-import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { existsSync } from "node:fs";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { ATTENTE_PIN, FORMATS, capture, creerProprietaire, demarrerServeur, lancerNavigateur, ouvrir, type Serveur, rejoindreEquipe as rejoindre } from "./outils";
 import { espace, formulaire, modales, ouvrirModule } from "./module-pages";
+import { brancherPont, HoteCommandes } from "./hote-commandes";
 
 const BINAIRE = fileURLToPath(new URL("../../build/kalixo-nidora", import.meta.url));
 const BASE = "kalixo_com_kalixo_nidora";
-
-/** One `--commands` process: a line out per line in, in order. */
-class Hote {
-  private attente: ((ligne: string) => void)[] = [];
-  private constructor(private readonly processus: ChildProcessWithoutNullStreams) {
-    createInterface({ input: processus.stdout }).on("line", (ligne) => this.attente.shift()?.(ligne));
-  }
-
-  static async lancer(dossier: string): Promise<Hote> {
-    const env = { ...process.env, HOME: dossier, USERPROFILE: dossier, LOCALAPPDATA: join(dossier, "local"), XDG_DATA_HOME: join(dossier, "data"), XDG_CONFIG_HOME: join(dossier, "config") };
-    return new Hote(spawn(BINAIRE, ["--commands"], { env, stdio: ["pipe", "pipe", "pipe"] }));
-  }
-
-  envoyer(ligne: string): Promise<string> {
-    return new Promise((ok) => {
-      this.attente.push(ok);
-      this.processus.stdin.write(`${ligne}\n`);
-    });
-  }
-
-  arreter(): void {
-    if (this.processus.pid !== undefined && this.processus.exitCode === null) process.kill(this.processus.pid, "SIGKILL");
-  }
-}
 
 async function portLibre(): Promise<number> {
   return new Promise((ok, ko) => {
@@ -55,17 +30,12 @@ async function portLibre(): Promise<number> {
 }
 
 /** The owner's page in a context whose web view bridge goes to the host process. */
-async function ouvrirAvecHote(navigateur: Browser, url: string, hote: Hote, port: number): Promise<{ contexte: BrowserContext; page: Page }> {
+async function ouvrirAvecHote(navigateur: Browser, url: string, hote: HoteCommandes, port: number): Promise<{ contexte: BrowserContext; page: Page }> {
   const contexte = await navigateur.newContext({ viewport: FORMATS.bureau, locale: "fr-FR" });
-  await contexte.exposeFunction("__kalixoHote", (texte: string) => {
-    const m = JSON.parse(texte) as { cmd: string; args?: { port?: number } };
+  await brancherPont(contexte, (m) => {
     // The application asks for its usual port; the test's server takes a free one.
     if (m.cmd === "demarrer_serveur_wifi" && m.args) m.args.port = port;
     return hote.envoyer(JSON.stringify(m));
-  });
-  await contexte.addInitScript(() => {
-    const w = window as unknown as { webkit: unknown; __kalixoHote: (t: string) => Promise<string> };
-    w.webkit = { messageHandlers: { kalixo: { postMessage: (m: unknown) => w.__kalixoHote(JSON.stringify(m)) } } };
   });
   const page = await contexte.newPage();
   await page.goto(url);
@@ -133,7 +103,7 @@ async function repasDuProprietaire(page: Page, menu: string): Promise<Record<str
 describe("team on the home Wi-Fi, with the real LAN server", () => {
   let navigateur: Browser;
   let statique: Serveur;
-  let hote: Hote;
+  let hote: HoteCommandes;
   let dossier: string;
   let port: number;
   let proprietaire: Page;
@@ -144,7 +114,7 @@ describe("team on the home Wi-Fi, with the real LAN server", () => {
   beforeAll(async () => {
     if (!existsSync(BINAIRE)) throw new Error(`${BINAIRE} est introuvable : construisez l'application (cmake --build build).`);
     dossier = await mkdtemp(join(tmpdir(), "kalixo-equipe-"));
-    hote = await Hote.lancer(dossier);
+    hote = HoteCommandes.lancer(BINAIRE, dossier);
     port = await portLibre();
     statique = await demarrerServeur();
     navigateur = await lancerNavigateur();
