@@ -22,9 +22,9 @@ function documentFactice(normaliser: ((c: unknown) => unknown) | undefined) {
 
 describe("shorter colour operands", () => {
   it.each([
-    ["#111318", [0.0667, 0.0745, 0.0941]],
-    ["#1D3F91", [0.1137, 0.2471, 0.5686]],
-    ["#f8fafc", [0.9725, 0.9804, 0.9882]],
+    ["#111318", [0.067, 0.075, 0.094]],
+    ["#1D3F91", [0.114, 0.247, 0.569]],
+    ["#f8fafc", [0.973, 0.98, 0.988]],
     ["#FFFFFF", [1, 1, 1]],
     ["#000000", [0, 0, 0]],
   ] as const)("%s gives %j", (hex, attendu) => {
@@ -40,8 +40,8 @@ describe("shorter colour operands", () => {
       const hex = `#${octet.toString(16).padStart(2, "0").repeat(3)}`;
       const [r, v, b] = fractionsCourtes(hex)!;
       expect([r, v, b].map((f) => Math.round(f * 255)), hex).toEqual([octet, octet, octet]);
-      // at most four decimals once printed
-      expect(String(r)).toMatch(/^(0|1)(\.\d{1,4})?$/);
+      // at most three decimals once printed
+      expect(String(r)).toMatch(/^(0|1)(\.\d{1,3})?$/);
     }
   });
 
@@ -51,14 +51,14 @@ describe("shorter colour operands", () => {
     const installe = base._normalizeColor;
     expect(installerCouleursCourtes(document)).toBe(true);
     expect(base._normalizeColor).toBe(installe);
-    expect(document._normalizeColor!("#111318")).toEqual([0.0667, 0.0745, 0.0941]);
+    expect(document._normalizeColor!("#111318")).toEqual([0.067, 0.075, 0.094]);
     expect(document._normalizeColor!("black")).toEqual([0, 0, 0]);
     expect(document._normalizeColor!([255, 0, 51])).toEqual([1, 0, 0.2]);
     expect(document._normalizeColor!("#GGGGGG")).toBeNull();
     // the caller may change what it receives without touching the next answer
     const premier = document._normalizeColor!("#111318") as number[];
     premier[0] = 9;
-    expect(document._normalizeColor!("#111318")).toEqual([0.0667, 0.0745, 0.0941]);
+    expect(document._normalizeColor!("#111318")).toEqual([0.067, 0.075, 0.094]);
   });
 
   it("leaves a writer that does not match alone", () => {

@@ -4,8 +4,8 @@
 // ("0.06666666666666667 0.07450980392156863 0.09411764705882353 scn"). A statement sets a colour for
 // every text line, rule and zebra fill (tens of thousands of times for 500 rows): printing those
 // 17-digit fractions and compressing the longer streams is a large share of the rendering time,
-// while black, the writer's default, prints as "0 0 0". Four decimals give back the same 8-bit
-// colour (the error is below 1/5000 of a step), so "#111318" becomes "0.0667 0.0745 0.0941".
+// while black, the writer's default, prints as "0 0 0". Three decimals still give back the same 8-bit
+// colour (the error is at most 0.13 of a step), so "#111318" becomes "0.067 0.075 0.094".
 //
 // The writer offers no option for this. Its PDF document class resolves every colour through one
 // method, `_normalizeColor`, reached here from a rendered document's prototype (`getStream()` is a
@@ -16,16 +16,16 @@ interface DocumentPdfKit {
   _normalizeColor?: (couleur: unknown) => unknown;
 }
 
-/** Six-digit hexadecimal colour to fractions rounded to four decimals, or null when not one. */
+/** Six-digit hexadecimal colour to fractions rounded to three decimals, or null when not one. */
 export function fractionsCourtes(couleur: string): [number, number, number] | null {
   if (!/^#[0-9a-fA-F]{6}$/.test(couleur)) return null;
   const n = parseInt(couleur.slice(1), 16);
-  const arrondi = (octet: number) => Math.round((octet / 255) * 10000) / 10000;
+  const arrondi = (octet: number) => Math.round((octet / 255) * 1000) / 1000;
   return [arrondi(n >> 16), arrondi((n >> 8) & 255), arrondi(n & 255)];
 }
 
 function proche(a: unknown, b: readonly number[]): boolean {
-  return Array.isArray(a) && a.length === b.length && a.every((x, i) => typeof x === "number" && Math.abs(x - b[i]) < 1e-4);
+  return Array.isArray(a) && a.length === b.length && a.every((x, i) => typeof x === "number" && Math.abs(x - b[i]) < 1e-3);
 }
 
 /**

@@ -189,11 +189,11 @@ describe("statement colours", () => {
       expect(pixels(chemin, page, [0x1d, 0x3f, 0x91]), `en-tête page ${page}`).toBeGreaterThan(3_000);
     }
     const contenu = flux(chemin);
-    // text #111318, zebra #F8FAFC, inner rules #94A3B8, header #1D3F91, as four-decimal fractions
-    for (const operande of ["0.0667 0.0745 0.0941 scn", "0.9725 0.9804 0.9882 scn", "0.5804 0.6392 0.7216 SCN", "0.1137 0.2471 0.5686 scn"]) {
+    // text #111318, zebra #F8FAFC, inner rules #94A3B8, header #1D3F91, as three-decimal fractions
+    for (const operande of ["0.067 0.075 0.094 scn", "0.973 0.98 0.988 scn", "0.58 0.639 0.722 SCN", "0.114 0.247 0.569 scn"]) {
       expect(contenu).toContain(operande);
     }
-    expect(contenu).not.toMatch(/\d\.\d{5,} [\d.]+ [\d.]+ (scn|SCN)/);
+    expect(contenu).not.toMatch(/\d\.\d{4,} [\d.]+ [\d.]+ (scn|SCN)/);
   });
 });
 
