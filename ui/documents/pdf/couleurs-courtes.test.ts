@@ -8,6 +8,7 @@ function normaliserOrigine(couleur: unknown): unknown {
     return [n >> 16, (n >> 8) & 255, n & 255].map((o) => o / 255);
   }
   if (couleur === "black") return [0, 0, 0];
+  if (couleur === "skyblue") return [135, 206, 235].map((o) => o / 255);
   if (Array.isArray(couleur)) return couleur.map((o: number) => o / 255);
   return null;
 }
@@ -53,6 +54,8 @@ describe("shorter colour operands", () => {
     expect(base._normalizeColor).toBe(installe);
     expect(document._normalizeColor!("#111318")).toEqual([0.067, 0.075, 0.094]);
     expect(document._normalizeColor!("black")).toEqual([0, 0, 0]);
+    // a seven-letter name has the length of a hexadecimal colour
+    expect(document._normalizeColor!("skyblue")).toEqual([135 / 255, 206 / 255, 235 / 255]);
     expect(document._normalizeColor!([255, 0, 51])).toEqual([1, 0, 0.2]);
     expect(document._normalizeColor!("#GGGGGG")).toBeNull();
     // the caller may change what it receives without touching the next answer
