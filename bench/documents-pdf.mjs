@@ -52,5 +52,10 @@ await avecPageBench(
     }
     console.log(`  rapport document / tableau simple à en-têtes gras : CPU ${(md(document, "cpu") / md(tableauGras, "cpu")).toFixed(2)} (médianes)`);
     console.log(`  rapport document / tableau simple : CPU ${(md(document, "cpu") / md(tableau, "cpu")).toFixed(2)} (médianes), ${(mn(document, "cpu") / mn(tableau, "cpu")).toFixed(2)} (meilleurs) ; écoulé ${(md(document, "ecoule") / md(tableau, "ecoule")).toFixed(2)}`);
+    // Each statement is rendered right before its plain table: the ratio of each such pair sees the
+    // same load on a shared machine, and their median moves less than the ratio of two medians.
+    const paires = document.map((d, i) => d.cpu / tableau[i].cpu).sort((a, b) => a - b);
+    const quartile = (f) => paires[Math.floor((paires.length - 1) * f)];
+    console.log(`  rapports appariés document / tableau simple : CPU médiane ${quartile(0.5).toFixed(2)} (quartiles ${quartile(0.25).toFixed(2)} – ${quartile(0.75).toFixed(2)})`);
   },
 );

@@ -2,9 +2,10 @@
 // The PDF files themselves, read back with poppler: page size, header band, repeated table header,
 // amounts and page numbers. KALIXO_PDF_SORTIE=<folder> keeps the files for a look.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { inflateSync } from "node:zlib";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { CATALOGUE, type Valeurs } from "../../engine/registres/catalogue";
 import { definirHorloge } from "../../engine/commun/formats";
@@ -140,6 +141,59 @@ describe("statement PDF over several pages", () => {
     expect(tout).toContain("ÉTAT — BUDGET BÉBÉ ET DÉPENSES");
     expect(texte(chemin, pages)).toContain("Signature et cachet");
     expect(texte(chemin, 1)).not.toContain("Signature et cachet");
+  });
+});
+
+/** The decompressed content streams of a PDF file, joined. */
+function flux(chemin: string): string {
+  const octets = readFileSync(chemin);
+  const texte = octets.toString("latin1");
+  let tout = "";
+  for (const m of texte.matchAll(/stream\r?\n/g)) {
+    const debut = m.index + m[0].length;
+    const fin = texte.indexOf("endstream", debut);
+    try {
+      tout += inflateSync(octets.subarray(debut, fin)).toString("latin1") + "\n";
+    } catch {
+      // fonts and other streams that are not deflated content
+    }
+  }
+  return tout;
+}
+
+/** How many pixels of page `page` have exactly the colour `rgb`, rendered at 72 dpi. */
+function pixels(chemin: string, page: number, rgb: [number, number, number]): number {
+  const ppm = execFileSync("pdftoppm", ["-f", String(page), "-l", String(page), "-r", "72", chemin], { maxBuffer: 64 * 1024 * 1024 });
+  // P6 header: magic, width, height, maximum, each followed by one white space
+  let pos = 0;
+  for (let champs = 0; champs < 4; champs++) {
+    while (/\s/.test(String.fromCharCode(ppm[pos]))) pos++;
+    while (!/\s/.test(String.fromCharCode(ppm[pos]))) pos++;
+  }
+  pos++;
+  let n = 0;
+  for (let i = pos; i + 2 < ppm.length; i += 3) if (ppm[i] === rgb[0] && ppm[i + 1] === rgb[1] && ppm[i + 2] === rgb[2]) n++;
+  return n;
+}
+
+describe("statement colours", () => {
+  it("zebra rows and header cells keep their exact colours; colour operands are short", async () => {
+    const categories = module5.champs.find((c) => c.cle === "type_operation")!.options!;
+    const lignes: Valeurs[] = Array.from({ length: 40 }, (_, i) => ({ id: `z-${i}`, numero_piece: `Z-${i + 1}`, type_operation: categories[i % categories.length], montant: 100 * (i + 1) }));
+    const chemin = await ecrire(construireListe(module5, lignes, structure, "landscape", dispositionParDefaut(), "État — zèbre"), "zebre.pdf");
+    expect(info(chemin).pages).toBeGreaterThanOrEqual(2);
+    for (const page of [1, 2]) {
+      // every second body row is filled across the table: tens of thousands of pixels at 72 dpi
+      expect(pixels(chemin, page, [0xf8, 0xfa, 0xfc]), `zèbre page ${page}`).toBeGreaterThan(20_000);
+      // the repeated header row on #1D3F91
+      expect(pixels(chemin, page, [0x1d, 0x3f, 0x91]), `en-tête page ${page}`).toBeGreaterThan(3_000);
+    }
+    const contenu = flux(chemin);
+    // text #111318, zebra #F8FAFC, inner rules #94A3B8, header #1D3F91, as three-decimal fractions
+    for (const operande of ["0.067 0.075 0.094 scn", "0.973 0.98 0.988 scn", "0.58 0.639 0.722 SCN", "0.114 0.247 0.569 scn"]) {
+      expect(contenu).toContain(operande);
+    }
+    expect(contenu).not.toMatch(/\d\.\d{4,} [\d.]+ [\d.]+ (scn|SCN)/);
   });
 });
 

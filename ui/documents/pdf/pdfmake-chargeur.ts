@@ -1,6 +1,7 @@
 // The PDF writer and its fonts are large: they are fetched on first use only, as two chunks, and
 // kept for the life of the page.
 import type * as PdfMake from "pdfmake/build/pdfmake";
+import { installerCouleursCourtes } from "./couleurs-courtes";
 import { policesRoboto } from "./description";
 
 type MoteurPdf = typeof PdfMake & {
@@ -28,6 +29,14 @@ export function chargerPdfMake(): Promise<typeof PdfMake> {
       if (typeof moteur.setLocalAccessPolicy === "function") moteur.setLocalAccessPolicy(() => false);
       else (moteur as { localAccessPolicy?: unknown }).localAccessPolicy = () => false;
       moteur.setFonts?.({ Roboto: policesRoboto(Object.keys(vfs)) });
+      // An empty document gives the writer's document class, for the shorter colour operands.
+      try {
+        const flux = (await moteur.createPdf({ content: [] }).getStream()) as object & { end?: () => void };
+        installerCouleursCourtes(flux);
+        flux.end?.();
+      } catch {
+        // the writer works as it is
+      }
       return moteur;
     })();
     chargement.catch(() => {
