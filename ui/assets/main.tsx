@@ -2,14 +2,14 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles.css";
 import { Application } from "../engine/app/Application";
+import { lancerLecturesDemarrage } from "../engine/app/demarrage";
 import { hotePresent } from "../engine/commun/hote";
-import { base } from "../engine/donnees/schema";
 
 // Every module of the first chunk has been evaluated by now (read by the start-up benchmark).
 performance.mark("kalixo:script-evaluated");
-// In the desktop window the local database is always the first thing read: it starts opening now,
-// while the interface draws its first frame (the start-up reads report any failure themselves).
-if (hotePresent()) base().open().catch(() => undefined);
+// In the desktop window the start-up reads (the local database, the LAN server's status) are asked
+// now: the database works while the interface draws its first frame, which takes them when mounted.
+if (hotePresent()) lancerLecturesDemarrage();
 const racine = document.getElementById("root");
 if (racine) {
   createRoot(racine).render(
