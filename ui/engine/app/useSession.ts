@@ -1,19 +1,18 @@
 // The session: the boot sequence, the collaborator-page flag, the accounts, the current account
 // and its lock, the organisation settings, the record counts and the device identifier.
 import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from "react";
-import { detecterCollaborateur } from "../../access/client-wifi/detection";
-import { etatServeurRepos, normaliserEtatServeur, type EtatServeurWifi } from "../../access/equipe/serveur";
+import { etatServeurRepos, type EtatServeurWifi } from "../../access/equipe/serveur";
 import { normaliserInvitations, type Invitation } from "../../access/equipe/invitations";
 import { creerProprietaire } from "../../access/connexion/proprietaire";
 import { RAISON_DEMARRAGE } from "../../access/connexion/veille";
 import { identifiantAppareil } from "../commun/appareil";
 import { TITRE_PAGE } from "../commun/constantes";
 import { texteErreur } from "../commun/erreurs";
-import { hotePresent, invoke } from "../commun/hote";
 import { CLE_SESSION_UID, ecrireCle, lireCle, retirerCle } from "../commun/stockage";
 import { compterModules } from "../donnees/comptages";
-import { lireMeta, lireStructure, listerComptes, type Account } from "../donnees/db";
+import { listerComptes, type Account } from "../donnees/db";
 import { structureParDefaut, type Structure } from "../registres/structure";
+import { prendreLecturesDemarrage } from "./demarrage";
 
 export interface Session {
   demarre: boolean;
@@ -94,21 +93,15 @@ export function useSession(options: OptionsSession = {}): Session {
     performance.mark("kalixo:boot-start");
     document.title = TITRE_PAGE;
     (async () => {
-      const detection = await detecterCollaborateur({
-        hotePresent: hotePresent(),
-        adresse: window.location.href,
-        marqueurServeur: document.querySelector('meta[name="kalixo-wifi-host"]') !== null,
-        charger: (chemin, init) => fetch(chemin, init),
-      });
-      if (detection.estSecondaire) {
+      const lues = await prendreLecturesDemarrage();
+      if (lues.estSecondaire) {
         setEstSecondaire(true);
-        setRejoindre({ structureNom: detection.structure_nom, inviteParam: detection.inviteParam });
+        setRejoindre({ structureNom: lues.detection.structure_nom, inviteParam: lues.detection.inviteParam });
         await demarrerCollaborateur.current?.();
         setDemarre(true);
         return;
       }
-      const tous = await listerComptes();
-      performance.mark("kalixo:database-read");
+      const tous = lues.comptes;
       setComptes(tous);
       if (tous.length > 0) {
         const uid = lireCle("session", CLE_SESSION_UID);
@@ -122,25 +115,16 @@ export function useSession(options: OptionsSession = {}): Session {
           setRaison(RAISON_DEMARRAGE);
         }
       }
-      // The remaining reads do not depend on one another: they run together.
-      const lireEtatServeur = async () => {
-        if (!hotePresent()) return;
-        try {
-          setEtatServeur(normaliserEtatServeur(await invoke("etat_serveur_wifi", {})));
-        } catch {
-          /* the server status stays at rest */
-        }
-      };
-      const [lue, invitations] = await Promise.all([lireStructure(), lireMeta("invitations_equipe"), lireEtatServeur(), rafraichirCompteurs()]);
-      setStructure(lue);
-      setInvitations(normaliserInvitations(invitations));
+      if (lues.etatServeur) setEtatServeur(lues.etatServeur);
+      if (lues.compteurs) setCompteurs(lues.compteurs);
+      setStructure(lues.structure);
+      setInvitations(normaliserInvitations(lues.invitations));
       setAppareil(identifiantAppareil());
-      performance.mark("kalixo:boot-done");
       setDemarre(true);
     })().catch((e: unknown) => {
       setErreurDemarrage(`Impossible d'ouvrir les données locales de l'application : ${texteErreur(e)}`);
     });
-  }, [rafraichirCompteurs]);
+  }, []);
 
   const verrouiller = useCallback(
     (motif: string) => {
