@@ -14,6 +14,7 @@
 // Plain accessors (no journal entry):
 //   listerTable(table) / compterTable(table) / lireLigne(table, id)   module stores (whole-table reads,
 //                                                                      kept in memory and brought up to date on write)
+//   lireTableGardee(table)                                             the kept copy when current, at once (else null)
 //   lireLignes(table, cles) / comparerCles(a, b)                        module rows by key; the stores' key order
 //   listerComptes() / lireCompte(id) / ecrireCompte(compte)            `comptes`
 //   lireParametre(cle) / ecrireParametre(cle, valeur)                  `parametres` ({cle, valeur})
@@ -306,6 +307,16 @@ export async function listerTable(table: string): Promise<Enregistrement[]> {
   if (generationDonnees(table) === generation) lectures.set(table, { generation, lignes: [...lignes] });
   else lectures.delete(table);
   return lignes;
+}
+
+/**
+ * The rows of a module store as listerTable would give them, without waiting, when the copy kept
+ * in memory is current (nothing written to the store since it was read); null otherwise.
+ */
+export function lireTableGardee(table: string): Enregistrement[] | null {
+  base().module(table);
+  const lue = lectures.get(table);
+  return lue && lue.generation === generationDonnees(table) ? [...lue.lignes] : null;
 }
 
 export async function compterTable(table: string): Promise<number> {
