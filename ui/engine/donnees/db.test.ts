@@ -20,6 +20,7 @@ import {
   lireMarqueurs,
   lireMeta,
   lireParametre,
+  lireTableGardee,
   listerTable,
   restaurerTables,
   supprimerBase,
@@ -520,6 +521,20 @@ describe("whole-store reads kept in memory", () => {
       if (hasard(2) === 0) expect(await listerTable(VAC), `tour ${tour}`).toEqual(await lireSansDexie(VAC));
     }
     expect(await listerTable(VAC)).toEqual(await lireSansDexie(VAC));
+  });
+
+  it("hands out the kept copy at once only while it is current", async () => {
+    expect(lireTableGardee(VAC)?.map((r) => r.id)).toEqual(["a", "b"]);
+    await ecrireEnregistrement(VAC, { id: "c", code_vaccin: "C1" }, "awa");
+    expect(lireTableGardee(VAC)).toBeNull();
+    expect(lireTableGardee(BUD)).toBeNull();
+    await listerTable(VAC);
+    const gardee = lireTableGardee(VAC)!;
+    expect(gardee.map((r) => r.id)).toEqual(["a", "b", "c"]);
+    gardee.length = 0;
+    expect(lireTableGardee(VAC)).toHaveLength(3);
+    fermerBase();
+    expect(lireTableGardee(VAC)).toBeNull();
   });
 
   it("hands out a fresh list each time", async () => {
