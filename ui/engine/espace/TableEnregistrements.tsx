@@ -278,7 +278,9 @@ export function TableEnregistrements(p: Proprietes) {
   const { module, affiches } = p;
   const corps = useRef<HTMLTableSectionElement>(null);
   const n = affiches.length;
-  const [fenetre, setFenetre] = useState({ debut: 0, fin: Math.min(n, 40) });
+  // Before the table is laid out: at most the rows of one window height from its top and the
+  // margin, which the measure after layout then only trims.
+  const [fenetre, setFenetre] = useState(() => ({ debut: 0, fin: Math.min(n, Math.ceil((window.innerHeight || 800) / HAUTEUR_LIGNE_PX) + MARGE_LIGNES) }));
 
   useLayoutEffect(() => {
     const calculer = () => {
