@@ -15,7 +15,11 @@ export async function attendreDemarrage({ delai = 60_000 } = {}) {
   return true;
 }
 
-/** Stores the seed chunk `{ base, tables: {table: rows}, journal: entries }` as it is, in one transaction. */
+/**
+ * Stores the seed chunk `{ base, tables: {table: rows}, journal: entries }` as it is, in one
+ * transaction, then announces the written stores on the origin's write channel, as a page of the
+ * application does (the application keeps whole stores in memory while nothing says otherwise).
+ */
 export async function semer({ base, tables, journal }) {
   const db = await new Promise((ok, ko) => {
     const r = indexedDB.open(base);
@@ -41,6 +45,9 @@ export async function semer({ base, tables, journal }) {
   } finally {
     db.close();
   }
+  const canal = new BroadcastChannel(`${base}-ecritures`);
+  for (const table of Object.keys(tables)) canal.postMessage(table);
+  canal.close();
   return true;
 }
 

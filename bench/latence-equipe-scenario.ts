@@ -71,6 +71,11 @@ async function remplir(page: Page, lignes: number): Promise<void> {
       } finally {
         db.close();
       }
+      // Announced as a page of the application announces its writes: the application keeps
+      // whole stores in memory while nothing says otherwise.
+      const canal = new BroadcastChannel(`${base}-ecritures`);
+      for (const nom of Object.keys(tables)) canal.postMessage(nom);
+      canal.close();
     },
     { base: BASE, tables: tablesDeBanc(lignes) },
   );

@@ -149,6 +149,11 @@ try {
       t.onerror = () => ko(t.error);
     });
     db.close();
+    // Announced as a page of the application announces its writes: the application keeps whole
+    // stores in memory while nothing says otherwise.
+    const canal = new BroadcastChannel("kalixo_com_kalixo_nidora-ecritures");
+    canal.postMessage("vaccinations_bebe");
+    canal.close();
   }, LIGNES);
 
   const ouverture = [];

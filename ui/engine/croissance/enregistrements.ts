@@ -1,7 +1,7 @@
 // The real records (training left out) of a module, for the home card and the chart screen.
 import { useEffect, useMemo, useState } from "react";
 import { texteErreur } from "../commun/erreurs";
-import { listerTable } from "../donnees/db";
+import { lireTableGardee, listerTable } from "../donnees/db";
 import type { TablesExternes } from "../donnees/mutations";
 import { moduleParId, type Valeurs } from "../registres/catalogue";
 
@@ -12,10 +12,13 @@ export interface SourceEnregistrements {
   enregistrementsParModule: { readonly [moduleId: string]: number };
 }
 
+const reel = (e: Valeurs) => e.est_formation !== true;
+
 /** A module's real records: the snapshot's on a collaborator page, the local store's otherwise. */
 export function useEnregistrementsReels(moduleId: string, c: SourceEnregistrements): { lignes: readonly Valeurs[]; erreur: string } {
   const table = moduleParId(moduleId).table;
-  const [locales, setLocales] = useState<readonly Valeurs[]>([]);
+  // The kept copy of the store, when current, is drawn in the first frame.
+  const [locales, setLocales] = useState<readonly Valeurs[]>(() => (c.tablesExternes ? null : lireTableGardee(table))?.filter(reel) ?? []);
   const [erreur, setErreur] = useState("");
   const externes = c.tablesExternes;
   const compte = c.enregistrementsParModule[moduleId];
@@ -23,7 +26,12 @@ export function useEnregistrementsReels(moduleId: string, c: SourceEnregistremen
     if (externes) return;
     let actif = true;
     listerTable(table)
-      .then((l) => actif && setLocales(l.filter((e) => e.est_formation !== true)))
+      .then((l) => {
+        if (!actif) return;
+        const lues = l.filter(reel);
+        // The same rows as shown: nothing to draw again.
+        setLocales((avant) => (avant.length === lues.length && avant.every((e, i) => e === lues[i]) ? avant : lues));
+      })
       .catch((e: unknown) => actif && setErreur(`Lecture des données locales impossible : ${texteErreur(e)}`));
     return () => {
       actif = false;

@@ -20,6 +20,7 @@ import {
   lireMarqueurs,
   lireMeta,
   lireParametre,
+  lireTableGardee,
   listerTable,
   restaurerTables,
   supprimerBase,
@@ -387,6 +388,28 @@ describe("whole-store reads kept in memory", () => {
     });
     idb.close();
   }
+  /** What another page of the application says after writing `table`. */
+  async function annoncer(table: string) {
+    const autrePage = new BroadcastChannel(`${NOM_BASE}-ecritures`);
+    autrePage.postMessage(table);
+    autrePage.close();
+    await new Promise((ok) => setTimeout(ok, 20));
+  }
+  /** The store read whole through IndexedDB itself, in key order. */
+  async function lireSansDexie(table: string): Promise<unknown[]> {
+    const idb = await new Promise<IDBDatabase>((ok, ko) => {
+      const r = indexedDB.open(NOM_BASE);
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    const lignes = await new Promise<unknown[]>((ok, ko) => {
+      const r = idb.transaction(table).objectStore(table).getAll();
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    idb.close();
+    return lignes;
+  }
   const codes = async () => (await listerTable(VAC)).map((r) => `${r.id}:${r.code_vaccin}`).sort();
 
   beforeEach(async () => {
@@ -398,15 +421,19 @@ describe("whole-store reads kept in memory", () => {
   it.each([
     ["a row changed by this page", async () => void (await ecrireEnregistrement(VAC, { id: "a", code_vaccin: "A2" }, "awa")), ["a:A2", "b:B1"]],
     ["a row deleted by this page", async () => void (await supprimerEnregistrements(VAC, ["b"], "awa")), ["a:A1"]],
-    ["a row added outside the application", () => poserSansDexie(VAC, { id: "c", code_vaccin: "C1" }), ["a:A1", "b:B1", "c:C1"]],
+    [
+      "a row added outside the application and announced",
+      async () => {
+        await poserSansDexie(VAC, { id: "c", code_vaccin: "C1" });
+        await annoncer(VAC);
+      },
+      ["a:A1", "b:B1", "c:C1"],
+    ],
     [
       "a row changed by another page of the application",
       async () => {
         await poserSansDexie(VAC, { id: "a", code_vaccin: "A3" });
-        const autrePage = new BroadcastChannel(`${NOM_BASE}-ecritures`);
-        autrePage.postMessage(VAC);
-        autrePage.close();
-        await new Promise((ok) => setTimeout(ok, 20));
+        await annoncer(VAC);
       },
       ["a:A3", "b:B1"],
     ],
@@ -425,6 +452,89 @@ describe("whole-store reads kept in memory", () => {
       }),
     ).rejects.toThrow("abandon");
     expect(await codes()).toEqual(["a:A1", "b:B1"]);
+  });
+
+  // write by this page, whether the whole store is read again (else only the written rows)
+  it.each<[string, () => Promise<unknown>, boolean]>([
+    ["a new row between two others", () => ecrireEnregistrement(VAC, { id: "ab", code_vaccin: "AB" }, "awa"), false],
+    ["a row changed", () => ecrireEnregistrement(VAC, { id: "a", code_vaccin: "A2" }, "awa"), false],
+    ["a row and an absent id deleted", () => supprimerEnregistrements(VAC, ["a", "zz"], "awa"), false],
+    ["every row deleted by id", () => supprimerEnregistrements(VAC, ["a", "b"], "awa"), false],
+    ["rows as given before, between and after the others", () => ecrireLignesTelles(VAC, [{ id: "0" }, { id: "aa" }, { id: "z" }] as never[]), false],
+    ["rows changed by a query", () => base().module(VAC).where("id").equals("b").modify({ code_vaccin: "B9" }), false],
+    ["a training row", () => ecrireEnregistrement(VAC, { id: "f", code_vaccin: "F" }, "awa", true), false],
+    ["received deletion markers", () => appliquerMarqueurs([{ table: VAC, id: "b", deleted_at: "2026-11-18T09:30:00.000Z", deleted_by: "papa" }], "awa"), false],
+    [
+      "a write undone with its transaction",
+      () =>
+        base()
+          .transaction("rw", base().module(VAC), async () => {
+            await base().module(VAC).put({ ...(await lireLigne(VAC, "a"))!, code_vaccin: "annulé" });
+            await base().module(VAC).delete("b");
+            throw new Error("abandon");
+          })
+          .catch(() => undefined),
+      false,
+    ],
+    ["the store cleared", () => base().module(VAC).clear(), true],
+    ["a restore", () => restaurerTables({ [VAC]: [{ id: "r", code_vaccin: "R" }] }, "awa"), true],
+  ])("after %s gives the store as a whole read does, in key order", async (_cas, ecrire, relectureEntiere) => {
+    const toArray = vi.spyOn(Object.getPrototypeOf(base().module(VAC)), "toArray");
+    try {
+      await ecrire();
+      expect(await listerTable(VAC)).toEqual(await lireSansDexie(VAC));
+      expect(toArray).toHaveBeenCalledTimes(relectureEntiere ? 1 : 0);
+      // and again without any read of the store
+      toArray.mockClear();
+      expect(await listerTable(VAC)).toEqual(await lireSansDexie(VAC));
+      expect(toArray).not.toHaveBeenCalled();
+    } finally {
+      toArray.mockRestore();
+    }
+  });
+
+  it("stays equal to the store over a long run of mixed writes, some of them during a read", async () => {
+    let graine = 7;
+    const hasard = (n: number) => {
+      graine = (graine * 1103515245 + 12345) % 2147483648;
+      return graine % n;
+    };
+    const id = () => `k${hasard(40)}`;
+    for (let tour = 0; tour < 150; tour++) {
+      const ecriture = (() => {
+        switch (hasard(5)) {
+          case 0:
+            return ecrireEnregistrement(VAC, { id: id(), code_vaccin: `T${tour}` }, "awa");
+          case 1:
+            return supprimerEnregistrements(VAC, [id(), id()], "awa");
+          case 2:
+            return ecrireLignesTelles(VAC, [{ id: id(), code_vaccin: `L${tour}` }, { id: id(), code_vaccin: `M${tour}` }] as never[]);
+          case 3:
+            return base().module(VAC).where("id").startsWith("k1").modify({ code_vaccin: `Q${tour}` });
+          default:
+            return ecrireEnregistrement(VAC, { id: id(), code_vaccin: `F${tour}` }, "awa", true);
+        }
+      })();
+      // a read that starts while the write is under way, or one after it
+      if (hasard(3) === 0) await Promise.all([listerTable(VAC), ecriture]);
+      else await ecriture;
+      if (hasard(2) === 0) expect(await listerTable(VAC), `tour ${tour}`).toEqual(await lireSansDexie(VAC));
+    }
+    expect(await listerTable(VAC)).toEqual(await lireSansDexie(VAC));
+  });
+
+  it("hands out the kept copy at once only while it is current", async () => {
+    expect(lireTableGardee(VAC)?.map((r) => r.id)).toEqual(["a", "b"]);
+    await ecrireEnregistrement(VAC, { id: "c", code_vaccin: "C1" }, "awa");
+    expect(lireTableGardee(VAC)).toBeNull();
+    expect(lireTableGardee(BUD)).toBeNull();
+    await listerTable(VAC);
+    const gardee = lireTableGardee(VAC)!;
+    expect(gardee.map((r) => r.id)).toEqual(["a", "b", "c"]);
+    gardee.length = 0;
+    expect(lireTableGardee(VAC)).toHaveLength(3);
+    fermerBase();
+    expect(lireTableGardee(VAC)).toBeNull();
   });
 
   it("hands out a fresh list each time", async () => {

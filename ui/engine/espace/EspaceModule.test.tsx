@@ -130,6 +130,23 @@ describe("showing a module", () => {
     await waitFor(() => expect(screen.getAllByRole("checkbox", { name: /^Sélectionner/ }).map((c) => c.getAttribute("aria-label"))).toEqual(["Sélectionner FORM-1"]));
   });
 
+  it("draws the rows of a store read before in its first frame, and waits for a store written since", async () => {
+    const coches = () => screen.getAllByRole("checkbox", { name: /^Sélectionner/ }).map((c) => c.getAttribute("aria-label"));
+    let ms = Date.UTC(2026, 10, 18, 9, 0, 0);
+    definirHorloge(() => (ms += 1000));
+    await ecrireEnregistrement(module1.table, { code_vaccin: "VAC-A" }, "awa");
+    await listerTable(module1.table);
+    const premier = render(<EspaceModule {...proprietes()} />);
+    expect(screen.queryByText("Chargement des données locales...")).toBeNull();
+    expect(coches()).toEqual(["Sélectionner VAC-A"]);
+    premier.unmount();
+
+    await ecrireEnregistrement(module1.table, { code_vaccin: "VAC-B" }, "awa");
+    render(<EspaceModule {...proprietes()} />);
+    expect(screen.getByText("Chargement des données locales...")).toBeTruthy();
+    await waitFor(() => expect(coches()).toEqual(["Sélectionner VAC-B", "Sélectionner VAC-A"]));
+  });
+
   it("on the owner's page, reloads the open list and sheet when another device's changes were written", async () => {
     const premier = await ecrireEnregistrement(module1.table, { code_vaccin: "PC-1", centre_sante: "PMI Bacongo" }, "awa");
     const p = proprietes({ revisionDonneesExternes: 0 });

@@ -59,10 +59,14 @@ export function ListeEspace({ module, devise, permissions, liste: l, chargement,
             ciblerEntete: (cle) => cibler.current?.ciblerEntete(cle),
             ciblerCellule: (id, cle) => cibler.current?.ciblerCellule(id, cle),
             celluleAjustee: cellules ? (id, cle) => Object.hasOwn(cellules, cleCellule(id, cle)) : undefined,
+            aucuneCelluleAjustee: cellules !== undefined && Object.keys(cellules).length === 0,
           }
         : undefined,
     [mode, styleEntete, styleCellule, estCible, cellules],
   );
+
+  // The indicator values change with the shown records only (not at every render of the list).
+  const valeursIndicateurs = useMemo(() => module.indicateurs.map((ind) => ind.formule(l.base)), [module, l.base]);
 
   let contenu: ReactNode;
   if (chargement) {
@@ -116,8 +120,8 @@ export function ListeEspace({ module, devise, permissions, liste: l, chargement,
   return (
     <>
       <div className="espace-indicateurs">
-        {module.indicateurs.map((ind) => {
-          const v = ind.formule(l.base);
+        {module.indicateurs.map((ind, i) => {
+          const v = valeursIndicateurs[i];
           return (
             <div key={ind.libelle} className="indicateur">
               <span className="indicateur-libelle">{ind.libelle}</span>

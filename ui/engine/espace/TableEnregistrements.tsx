@@ -75,6 +75,28 @@ export function largeurTexte(texte: string, police: { poids: number; taille: num
   return largeur + espacement;
 }
 
+// The key-fact widths of each record object (records are replaced, never changed in place, when
+// they are written again), for the columns, currency and fonts they were measured for: a key in
+// the search box then only takes the largest of the shown records'.
+const largeursParEnregistrement = new WeakMap<object, { signature: string; largeurs: number[] }>();
+
+/** Widths of the key-fact cells of `e` (0 where the column is a text). */
+function largeursClesEnregistrement(
+  e: Valeurs,
+  signature: string,
+  genres: readonly GenreColonne[],
+  champs: readonly (FieldDefinition | undefined)[],
+  colonnes: readonly string[],
+  devise: string,
+  polices: Polices,
+): number[] {
+  const connue = largeursParEnregistrement.get(e);
+  if (connue && connue.signature === signature) return connue.largeurs;
+  const largeurs = genres.map((g, i) => (g === "texte" ? 0 : largeurCleCellule(g, texteCellule(champs[i], e[colonnes[i]], devise), polices)));
+  largeursParEnregistrement.set(e, { signature, largeurs });
+  return largeurs;
+}
+
 /** Widths in px of the "EXEMPLE" badge, of a status badge of `texte` and of a cell's `texte`, as the style sheet draws them. */
 function largeurBadgeExemple(p: Polices): number {
   const taille = 0.66 * p.taille;
@@ -84,6 +106,9 @@ function largeurCleCellule(genre: GenreColonne, texte: string, p: Polices): numb
   if (genre === "statut") return largeurTexte(texte, { poids: 700, taille: 0.78 * p.taille, famille: p.famille }) + 20 + 2;
   return largeurTexte(texte, { poids: 400, taille: 0.9 * p.taille, famille: p.famille });
 }
+
+/** The frame width and fonts of the table last measured. */
+let derniereMesure: { largeurCadre: number | null; polices: Polices } = { largeurCadre: null, polices: { taille: 14, famille: "sans-serif" } };
 
 interface Proprietes {
   module: ModuleDefinition;
@@ -112,6 +137,8 @@ export interface AlignementCellules {
   ciblerCellule: (idEnregistrement: string, cle: string) => void;
   /** True when the cell has a setting of its own; the others of a column share its style. Absent: every cell is resolved. */
   celluleAjustee?: (idEnregistrement: string, cle: string) => boolean;
+  /** True when no cell has a setting of its own (each column's cells then share one style). */
+  aucuneCelluleAjustee?: boolean;
 }
 
 export function Badge({ statut }: { statut: unknown }) {
@@ -251,7 +278,9 @@ export function TableEnregistrements(p: Proprietes) {
   const { module, affiches } = p;
   const corps = useRef<HTMLTableSectionElement>(null);
   const n = affiches.length;
-  const [fenetre, setFenetre] = useState({ debut: 0, fin: Math.min(n, 40) });
+  // Before the table is laid out: at most the rows of one window height from its top and the
+  // margin, which the measure after layout then only trims.
+  const [fenetre, setFenetre] = useState(() => ({ debut: 0, fin: Math.min(n, Math.ceil((window.innerHeight || 800) / HAUTEUR_LIGNE_PX) + MARGE_LIGNES) }));
 
   useLayoutEffect(() => {
     const calculer = () => {
@@ -277,26 +306,21 @@ export function TableEnregistrements(p: Proprietes) {
   // The first column makes room for the "EXEMPLE" badge when example records are shown.
   const avecExemples = useMemo(() => affiches.some((e) => e.est_exemple === true), [affiches]);
   const cadre = useRef<HTMLDivElement>(null);
-  const [largeurCadre, setLargeurCadre] = useState<number | null>(null);
-  const [polices, setPolices] = useState<Polices>({ taille: 14, famille: "sans-serif" });
+  // A table shown again starts from the frame and fonts last measured: the measure that follows
+  // before the first paint then mostly finds them unchanged and draws nothing again.
+  const [largeurCadre, setLargeurCadre] = useState<number | null>(() => derniereMesure.largeurCadre);
+  const [polices, setPolices] = useState<Polices>(() => derniereMesure.polices);
   const genres = useMemo(() => champs.map((c, i) => genreColonne(c, i === 0)), [champs]);
   // Key-fact columns are at least as wide as their longest value among the shown records.
-  const largeursCles = useMemo(
-    () =>
-      genres.map((g, i) => {
-        if (g === "texte") return 0;
-        const vus = new Set<string>();
-        let max = 0;
-        for (const e of affiches) {
-          const t = texteCellule(champs[i], e[colonnes[i]], p.devise);
-          if (vus.has(t)) continue;
-          vus.add(t);
-          max = Math.max(max, largeurCleCellule(g, t, polices));
-        }
-        return max === 0 ? 0 : max + 2 * PADDING_CELLULE + 4;
-      }),
-    [genres, affiches, champs, colonnes, p.devise, polices],
-  );
+  const largeursCles = useMemo(() => {
+    const signature = `${module.id}|${colonnes.join(",")}|${p.devise}|${polices.taille}|${polices.famille}`;
+    const max = genres.map(() => 0);
+    for (const e of affiches) {
+      const l = largeursClesEnregistrement(e, signature, genres, champs, colonnes, p.devise, polices);
+      for (let i = 0; i < l.length; i++) if (l[i] > max[i]) max[i] = l[i];
+    }
+    return max.map((m) => (m === 0 ? 0 : m + 2 * PADDING_CELLULE + 4));
+  }, [module.id, genres, affiches, champs, colonnes, p.devise, polices]);
   // Cells and headers laid out by the alignment tools may carry more side padding than the
   // table's own: their columns widen by the difference so that nothing they hold gets cut.
   // A cell's padding only changes with the alignment tools: kept per column and record while they
@@ -310,7 +334,9 @@ export function TableEnregistrements(p: Proprietes) {
         const connus = paddingsCellules[i];
         let max = paddingHorizontal(a.styleEntete(cle));
         let colonneVue = false;
-        for (const e of affiches) {
+        // No cell with a setting of its own: every body cell of the column takes its style.
+        const lignes = a.aucuneCelluleAjustee ? affiches.slice(0, 1) : affiches;
+        for (const e of lignes) {
           const id = String(e.id);
           const propre = a.celluleAjustee?.(id, cle) ?? true;
           // The cells without a setting of their own all take the column's style: one of them tells it.
@@ -328,10 +354,14 @@ export function TableEnregistrements(p: Proprietes) {
     const el = cadre.current;
     if (!el) return;
     const mesurer = () => {
-      setLargeurCadre(el.clientWidth > 0 ? el.clientWidth : null);
+      const largeur = el.clientWidth > 0 ? el.clientWidth : null;
+      setLargeurCadre(largeur);
       const racine = getComputedStyle(document.documentElement);
       const taille = parseFloat(racine.fontSize) || 14;
-      setPolices((p) => (p.taille === taille && p.famille === racine.fontFamily ? p : { taille, famille: racine.fontFamily }));
+      const famille = racine.fontFamily;
+      const polices = derniereMesure.polices.taille === taille && derniereMesure.polices.famille === famille ? derniereMesure.polices : { taille, famille };
+      derniereMesure = { largeurCadre: largeur, polices };
+      setPolices((p) => (p.taille === taille && p.famille === famille ? p : polices));
       signalerDefilement();
     };
     // The frame tells whether columns are hidden to its left or under the pinned actions on its

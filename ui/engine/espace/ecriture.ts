@@ -2,7 +2,7 @@
 // (and in training mode anywhere), mutations sent to the owner's server on a collaborator page.
 
 import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
-import { ecrireEnregistrement, listerTable, supprimerEnregistrements } from "../donnees/db";
+import { ecrireEnregistrement, lireTableGardee, listerTable, supprimerEnregistrements } from "../donnees/db";
 import { horodatageIso, nouvelUuid } from "../commun/formats";
 import { ordreChargement } from "./espace-logique";
 import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
@@ -46,6 +46,16 @@ export async function chargerEnregistrements(ctx: ContexteDonnees): Promise<Vale
     lignes = toutes.filter((l) => (l.est_formation === true) === ctx.modeFormation);
   }
   return ordreChargement(lignes);
+}
+
+/**
+ * The module's records as chargerEnregistrements gives them, without waiting, when they are at
+ * hand (the snapshot of a collaborator page, the current kept copy of the local store); else null.
+ */
+export function enregistrementsDisponibles(ctx: ContexteDonnees): Valeurs[] | null {
+  if (parMutation(ctx)) return ordreChargement((ctx.tablesExternes?.[ctx.module.table] ?? []).filter((l) => l && l.est_formation !== true));
+  const toutes = lireTableGardee(ctx.module.table);
+  return toutes && ordreChargement(toutes.filter((l) => (l.est_formation === true) === ctx.modeFormation));
 }
 
 /** Writes one record (new when the values carry no `id`); `versionBase` when editing. */

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState, type RefObject } from "react"
 import { texteErreur } from "../commun/erreurs";
 import type { TablesExternes } from "../donnees/mutations";
 import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
-import { chargerEnregistrements, type ContexteDonnees } from "./ecriture";
+import { chargerEnregistrements, enregistrementsDisponibles, type ContexteDonnees } from "./ecriture";
 
 export interface Enregistrements {
   enregistrements: Valeurs[];
@@ -25,8 +25,12 @@ export function useEnregistrements(
     surNouvellesLignes(lignes: Valeurs[]): void;
   },
 ): Enregistrements {
-  const [enregistrements, setEnregistrements] = useState<Valeurs[]>([]);
-  const [chargement, setChargement] = useState(true);
+  // Records at hand (a kept copy of the store, a snapshot) are shown in the first frame, without
+  // a loading state drawn before them.
+  const [initiaux] = useState(() => enregistrementsDisponibles(ctx.current));
+  const [enregistrements, setEnregistrements] = useState<Valeurs[]>(() => initiaux ?? []);
+  const [chargement, setChargement] = useState(initiaux === null);
+  const dejaAffiches = useRef(initiaux !== null);
   const rappels = useRef({ signaler, surNouvellesLignes: instantane.surNouvellesLignes });
   rappels.current = { signaler, surNouvellesLignes: instantane.surNouvellesLignes };
 
@@ -50,10 +54,20 @@ export function useEnregistrements(
 
   useEffect(() => {
     generation.current += 1;
+    if (dejaAffiches.current) {
+      dejaAffiches.current = false;
+      return;
+    }
+    const disponibles = enregistrementsDisponibles(ctx.current);
+    if (disponibles) {
+      setEnregistrements(disponibles);
+      setChargement(false);
+      return;
+    }
     setChargement(true);
     setEnregistrements([]);
     void recharger();
-  }, [module, modeFormation, recharger]);
+  }, [module, modeFormation, recharger, ctx]);
 
   // Collaborator page: the snapshot changes under the workspace. Owner's page: a phone's changes
   // were written into the database. Either way an open sheet follows.
