@@ -47,6 +47,7 @@ function idb(): IDBDatabase {
 const variantes: Record<string, () => Promise<unknown>> = {
   application: () => verifierJournal(),
   application100: () => verifierJournal(100),
+  application250: () => verifierJournal(250),
   application500: () => verifierJournal(500),
   application1000: () => verifierJournal(1000),
   getAllIndex: () => requete(idb().transaction("journal", "readonly").objectStore("journal").index("horodatage").getAll()),

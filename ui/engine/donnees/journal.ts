@@ -119,7 +119,7 @@ export function verifierEntrees(entrees: readonly JournalEntry[]): ResultatVerif
 }
 
 /** Entries read at a time by the chain check. */
-export const PAQUET_VERIFICATION = 250;
+export const PAQUET_VERIFICATION = 500;
 
 function horodatageSuivant(precedent: string | undefined): string {
   const maintenant = maintenantMs();
