@@ -8,6 +8,8 @@
 // Median (and max) of --repetitions runs (5 by default), printed as a table.
 //
 // Usage: node bench/echelle.mjs [--enregistrements=10000] [--repetitions=5] [--port=0] [--profil]
+//          [--seulement=journal]
+//   --seulement=journal: the same archive, but only the journal screen and its check are measured.
 //   --profil: also writes a CPU profile of the five module openings, each followed by the home
 //   screen, then of the journal screen and its check to echelle.cpuprofile (open it in the browser's Performance panel).
 //
@@ -22,6 +24,8 @@ import { assistant, attendreDemarrage, dernierJournal, mesurerClic, mesurerReche
 
 const ENREGISTREMENTS = Number(args.enregistrements ?? 10000);
 const REPETITIONS = Math.max(1, Number(args.repetitions ?? 5));
+const SEULEMENT = args.seulement ?? "tout";
+if (!["tout", "journal"].includes(SEULEMENT)) throw new Error(`--seulement : « tout » ou « journal », pas « ${SEULEMENT} »`);
 const RECHERCHE = "col";
 const BASE = "kalixo_com_kalixo_nidora";
 const UTILISATEUR = "proprietaire";
@@ -39,7 +43,7 @@ function mediane(valeurs) {
  * The whole sequence over a driver: `executer(fn, argument)` runs one function of
  * echelle-mesures.js in the page and resolves to its result.
  */
-export async function derouler(executer, { enregistrements = ENREGISTREMENTS, repetitions = REPETITIONS, journaliser = console.error, profiler } = {}) {
+export async function derouler(executer, { enregistrements = ENREGISTREMENTS, repetitions = REPETITIONS, seulement = SEULEMENT, journaliser = console.error, profiler } = {}) {
   // The seed goes in before the wizard, dated over the two years up to now; the wizard's own
   // entries then follow it in the chain.
   await executer(attendreDemarrage, {});
@@ -63,7 +67,7 @@ export async function derouler(executer, { enregistrements = ENREGISTREMENTS, re
   let lignesJournal = "";
   for (const m of CATALOGUE) mesures.ouverture[m.id] = [];
   for (let r = 0; r < repetitions; r++) {
-    for (const m of CATALOGUE) {
+    for (const m of seulement === "journal" ? [] : CATALOGUE) {
       const o = await executer(mesurerClic, { entree: m.nom, pret: { liste: archive.attendus.liste[m.id] } });
       mesures.ouverture[m.id].push(o.ms);
       if (m.id === "module1" || m.id === "module3") {
@@ -84,7 +88,7 @@ export async function derouler(executer, { enregistrements = ENREGISTREMENTS, re
     journaliser(`répétition ${r + 1}/${repetitions} faite`);
   }
   if (profiler) await profiler(async () => {
-    for (const m of CATALOGUE) {
+    for (const m of seulement === "journal" ? [] : CATALOGUE) {
       await executer(mesurerClic, { entree: m.nom, pret: { liste: archive.attendus.liste[m.id] } });
       await executer(mesurerClic, { entree: "Accueil", pret: { accueil: archive.attendus.total } });
     }
@@ -98,6 +102,7 @@ export async function derouler(executer, { enregistrements = ENREGISTREMENTS, re
 export function tableau({ mesures, verdict, lignesJournal }, titre) {
   const lignes = [];
   const ligne = (nom, valeurs, but) => {
+    if (valeurs.length === 0) return; // not measured in this run
     const med = mediane(valeurs);
     lignes.push([nom, `${med.toFixed(1)}`, `${Math.max(...valeurs).toFixed(1)}`, `≤ ${but}`, med <= but ? "oui" : "NON"]);
   };

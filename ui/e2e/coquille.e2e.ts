@@ -138,6 +138,10 @@ describe("owner account and session", () => {
       expect.stringMatching(/^[0-9a-f]{12}$/),
     ]);
     await capture(page, "journal-1280");
+    // The chain check in the browser's own database: every entry listed is counted, the chain holds.
+    const lignesJournal = (await page.locator("table.tableau-journal tbody tr").count()).toString();
+    await page.getByRole("button", { name: "Vérifier l'intégrité SHA-256" }).click();
+    await expect.poll(() => page.getByRole("status").locator("span").textContent()).toBe(`Chaîne SHA-256 intacte (${lignesJournal} entrées).`);
 
     // A new start of the application (same storage, new session) asks for the PIN.
     const etat = await contexte.storageState({ indexedDB: true });

@@ -2,7 +2,7 @@ import { createHash } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { base, ecrireEnregistrement, supprimerBase } from "./db";
 import { definirHorloge } from "../commun/formats";
-import { HASH_ZERO, ajouterJournal, derniersJournal, empreinteEntree, texteChaine, verifierJournal } from "./journal";
+import { HASH_ZERO, ajouterJournal, derniersJournal, empreinteEntree, texteChaine, verifierEntrees, verifierJournal, type JournalEntry } from "./journal";
 
 const T0 = Date.UTC(2026, 10, 18, 9, 30, 0);
 
@@ -96,7 +96,15 @@ describe("digest", () => {
   });
 });
 
-describe("verify in slices", () => {
+// The check reads the store in key order and puts the entries in journal order itself: the ids are
+// laid out once in journal order and once against it (within one time stamp the journal still
+// goes by id), so that a slice in key order holds entries from all over the journal.
+const DISPOSITIONS: [string, string[]][] = [
+  ["ids in journal order", ["id-00", "id-01", "id-02", "id-03", "id-04", "id-05", "id-06", "id-07", "id-08"]],
+  ["ids against journal order", ["z9", "m1", "m2", "m3", "m4", "c5", "b1", "b2", "a0"]],
+];
+
+describe.each(DISPOSITIONS)("verify in slices, %s", (_disposition, ids) => {
   // Entries chained by hand, several of them sharing a time stamp (as entries received from
   // another device may): journal order is then by id within the time stamp.
   async function chaineAvecHorodatagesEgaux() {
@@ -104,7 +112,7 @@ describe("verify in slices", () => {
     let precedent = HASH_ZERO;
     const entrees = horodatages.map((horodatage, i) => {
       const contenu = { hash_precedent: precedent, horodatage, utilisateur: "awa", action: "CREATION", cible: `t:${i}`, details: `n=${i}` };
-      const e = { id: `id-${String(i).padStart(2, "0")}`, ...contenu, hash_courant: empreinteEntree(contenu) };
+      const e = { id: ids[i], ...contenu, hash_courant: empreinteEntree(contenu) };
       precedent = e.hash_courant;
       return e;
     });
@@ -112,8 +120,14 @@ describe("verify in slices", () => {
     return entrees;
   }
 
-  it.each([1, 2, 3, 4, 5, 9, 2000])("reads every entry once, in journal order, by slices of %i", async (paquet) => {
-    await chaineAvecHorodatagesEgaux();
+  /** The verdict over the entries read through the `horodatage` index, the journal order itself. */
+  async function verdictParIndex() {
+    return verifierEntrees(await base().journal.orderBy("horodatage").toArray());
+  }
+
+  it.each([1, 2, 3, 4, 5, 9, 250, 2000])("reads every entry once, in journal order, by slices of %i", async (paquet) => {
+    const entrees = await chaineAvecHorodatagesEgaux();
+    expect((await base().journal.orderBy("horodatage").toArray()).map((e) => e.id)).toEqual(entrees.map((e) => e.id));
     expect(await verifierJournal(paquet)).toEqual({ intact: true, total: 9 });
   });
 
@@ -123,10 +137,51 @@ describe("verify in slices", () => {
     [3, 4],
     [2, 8],
     [4, 7],
+    [3, 2],
+    [3, 5],
+    [4, 3],
+    [4, 4],
+    [250, 6],
   ])("by slices of %i, reports a link broken at %i with its index in the whole journal", async (paquet, index) => {
     const entrees = await chaineAvecHorodatagesEgaux();
     await base().journal.update(entrees[index].id, { details: "falsifié" });
     expect(await verifierJournal(paquet)).toEqual({ intact: false, total: 9, anomalieIndex: index });
+    expect(await verifierJournal(paquet)).toEqual(await verdictParIndex());
+  });
+
+  it.each([
+    ["a digest whose hex is upper-case", 3, async (e: JournalEntry[]) => base().journal.update(e[3].id, { hash_courant: e[3].hash_courant.toUpperCase() })],
+    ["a digest whose last character differs, the next entry naming it", 6, async (e: JournalEntry[]) => {
+      const faux = `${e[6].hash_courant.slice(0, 63)}${e[6].hash_courant.endsWith("0") ? "1" : "0"}`;
+      await base().journal.update(e[6].id, { hash_courant: faux });
+      await base().journal.update(e[7].id, { hash_precedent: faux });
+    }],
+    ["a digest cut short", 8, async (e: JournalEntry[]) => base().journal.update(e[8].id, { hash_courant: e[8].hash_courant.slice(0, 63) })],
+    ["the first and last entries swapped by their time stamps", 0, async (e: JournalEntry[]) => {
+      await base().journal.update(e[0].id, { horodatage: e[8].horodatage });
+      await base().journal.update(e[8].id, { horodatage: e[0].horodatage });
+    }],
+    ["an entry moved to the same time stamp as another, before it by id", 5, async (e: JournalEntry[]) => {
+      await base().journal.delete(e[5].id);
+      await base().journal.put({ ...e[5], id: "0-avant", horodatage: e[6].horodatage });
+    }],
+    ["a forged entry inserted between two others", 4, async (e: JournalEntry[]) => {
+      const contenu = { hash_precedent: e[2].hash_courant, horodatage: e[2].horodatage, utilisateur: "intrus", action: "CREATION", cible: "t:x", details: "" };
+      await base().journal.put({ id: `${e[2].id}x`, ...contenu, hash_courant: empreinteEntree(contenu) });
+    }],
+  ])("finds %s at index %i, as reading through the index does", async (_nom, index, alterer) => {
+    const entrees = await chaineAvecHorodatagesEgaux();
+    await alterer(entrees);
+    const total = await base().journal.count();
+    for (const paquet of [1, 3, 250]) expect(await verifierJournal(paquet)).toEqual({ intact: false, total, anomalieIndex: index });
+    expect(await verdictParIndex()).toEqual({ intact: false, total, anomalieIndex: index });
+  });
+
+  it("leaves out an entry whose time stamp the index cannot hold, as the index does", async () => {
+    await chaineAvecHorodatagesEgaux();
+    await base().journal.put({ id: "sans-horodatage", hash_precedent: HASH_ZERO, utilisateur: "awa", action: "CREATION", cible: "t:x", details: "", hash_courant: HASH_ZERO } as unknown as JournalEntry);
+    expect(await verifierJournal(2)).toEqual({ intact: true, total: 9 });
+    expect(await verdictParIndex()).toEqual({ intact: true, total: 9 });
   });
 });
 

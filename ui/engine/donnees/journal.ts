@@ -76,6 +76,29 @@ export function empreinteEntree(e: ContenuEntree): string {
   return enHex(sha256(utf8(texteChaine(e))));
 }
 
+// The chain check hashes thousands of entries: one hasher is reset from a pristine one for each
+// (no hasher, buffer or digest allocated per entry), and the digest is compared with the stored
+// hex text byte by byte instead of being written out as text.
+const hacheurVierge = sha256.create();
+let hacheur = sha256.create();
+const condensat = new Uint8Array(32);
+const HEX = "0123456789abcdef";
+const CODES_HEX = Uint16Array.from({ length: 16 }, (_, i) => HEX.charCodeAt(i));
+
+/** True when the SHA-256 of the entry's chain text, in lower-case hex, is its `hash_courant`. */
+function empreinteJuste(e: JournalEntry): boolean {
+  const attendu: unknown = e.hash_courant;
+  if (typeof attendu !== "string" || attendu.length !== 64) return false;
+  hacheur = hacheurVierge._cloneInto(hacheur);
+  hacheur.update(utf8(texteChaine(e)));
+  hacheur.digestInto(condensat);
+  for (let i = 0; i < 32; i++) {
+    const o = condensat[i];
+    if (attendu.charCodeAt(2 * i) !== CODES_HEX[o >> 4] || attendu.charCodeAt(2 * i + 1) !== CODES_HEX[o & 15]) return false;
+  }
+  return true;
+}
+
 /**
  * Checks the entries of `entrees` in order, the chain going on from `attendu` (the hash the first
  * one must name); returns the index of the first broken link, or -1 and the last hash.
@@ -83,7 +106,7 @@ export function empreinteEntree(e: ContenuEntree): string {
 function verifierSuite(entrees: readonly JournalEntry[], attendu: string): { anomalie: number; attendu: string } {
   for (let i = 0; i < entrees.length; i++) {
     const e = entrees[i];
-    if (e.hash_precedent !== attendu || empreinteEntree(e) !== e.hash_courant) return { anomalie: i, attendu };
+    if (e.hash_precedent !== attendu || !empreinteJuste(e)) return { anomalie: i, attendu };
     attendu = e.hash_courant;
   }
   return { anomalie: -1, attendu };
@@ -96,7 +119,7 @@ export function verifierEntrees(entrees: readonly JournalEntry[]): ResultatVerif
 }
 
 /** Entries read at a time by the chain check. */
-export const PAQUET_VERIFICATION = 2000;
+export const PAQUET_VERIFICATION = 500;
 
 function horodatageSuivant(precedent: string | undefined): string {
   const maintenant = maintenantMs();
@@ -126,44 +149,68 @@ export function ajouterJournal(utilisateur: string, action: string, cible: strin
   });
 }
 
+/** The database's order of two keys (strings, the usual case, compared here directly). */
+function comparerCles(a: unknown, b: unknown): number {
+  if (typeof a === "string" && typeof b === "string") return a < b ? -1 : a > b ? 1 : 0;
+  return indexedDB.cmp(a, b);
+}
+
+/** Whether `v` can be a key, that is whether the `horodatage` index lists an entry holding it. */
+function estCle(v: unknown): boolean {
+  if (typeof v === "string") return true;
+  try {
+    indexedDB.cmp(v, v);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /**
- * Reads the whole journal, in journal order, in one read transaction and checks the chain. The
- * entries come in slices: the next slice is asked for before the current one is hashed, so that
- * the database reads while the page hashes.
+ * Reads the whole journal in one read transaction and checks the chain.
+ *
+ * The store is read in its key order, by slices of `paquet` entries, each slice starting just
+ * after the last key of the one before; the next slice is asked for before the current one is
+ * hashed, so that the database reads while the page hashes. Reading the store itself costs the
+ * database much less than reading it through the `horodatage` index, and much less in small
+ * slices than in large ones. Whether each entry's digest matches its contents does not depend
+ * on the order, so it is settled as the entry comes; once every entry is in, they are put in
+ * journal order (`horodatage`, then `id`, as the index orders them; an entry whose time stamp the
+ * index cannot hold is left out, as the index leaves it out) and the links are followed.
+ * Everything checked is what the store held in that one transaction: nothing is taken from
+ * memory kept from an earlier read.
  */
 export async function verifierJournal(paquet = PAQUET_VERIFICATION): Promise<ResultatVerification> {
   const db = base();
-  return db.transaction("r", db.journal, async () => {
-    // A slice starts at the last time stamp of the one before; the entries of that time stamp
-    // already checked (journal order within a time stamp is by id) are skipped.
-    const lire = (depuis: string | null, dejaVues: number) =>
-      (depuis === null ? db.journal.orderBy("horodatage") : db.journal.where("horodatage").aboveOrEqual(depuis))
-        .limit(dejaVues + paquet)
-        .toArray()
-        .then((lues) => lues.slice(dejaVues));
-    let attendu = HASH_ZERO;
-    let total = 0;
-    let enCours = lire(null, 0);
-    let depuis: string | null = null;
-    let dejaVues = 0;
+  const taille = Math.max(1, Math.trunc(paquet));
+  const entrees: JournalEntry[] = [];
+  const justes: boolean[] = [];
+  await db.transaction("r", db.journal, async () => {
+    const lire = (apres: string | undefined) =>
+      (apres === undefined ? db.journal.toCollection() : db.journal.where(":id").above(apres)).limit(taille).toArray();
+    let enCours = lire(undefined);
     for (;;) {
-      const entrees = await enCours;
-      if (entrees.length === 0) return { intact: true, total };
-      const derniere = entrees[entrees.length - 1].horodatage;
-      let memes = 0;
-      while (memes < entrees.length && entrees[entrees.length - 1 - memes].horodatage === derniere) memes++;
-      dejaVues = depuis === derniere ? dejaVues + memes : memes;
-      depuis = derniere;
-      enCours = lire(depuis, dejaVues);
-      const suite = verifierSuite(entrees, attendu);
-      if (suite.anomalie >= 0) {
-        await enCours;
-        return { intact: false, total: await db.journal.count(), anomalieIndex: total + suite.anomalie };
+      const lues = await enCours;
+      if (lues.length === 0) return;
+      if (lues.length === taille) enCours = lire(lues[lues.length - 1].id);
+      for (const e of lues) {
+        entrees.push(e);
+        justes.push(empreinteJuste(e));
       }
-      attendu = suite.attendu;
-      total += entrees.length;
+      if (lues.length < taille) return;
     }
   });
+  const ordre: number[] = [];
+  for (let i = 0; i < entrees.length; i++) if (estCle(entrees[i].horodatage)) ordre.push(i);
+  ordre.sort((a, b) => comparerCles(entrees[a].horodatage, entrees[b].horodatage) || comparerCles(entrees[a].id, entrees[b].id));
+  let attendu = HASH_ZERO;
+  for (let i = 0; i < ordre.length; i++) {
+    const k = ordre[i];
+    const e = entrees[k];
+    if (e.hash_precedent !== attendu || !justes[k]) return { intact: false, total: entrees.length, anomalieIndex: i };
+    attendu = e.hash_courant;
+  }
+  return { intact: true, total: ordre.length };
 }
 
 /** The n entries that come last in journal order, newest first. */
