@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ecrireCompte, ecrireEnregistrement, ecrireMeta, ecrireStructure, supprimerBase, type Account } from "../donnees/db";
 import { CATALOGUE } from "../registres/catalogue";
 import { structureParDefaut } from "../registres/structure";
-import { lancerLecturesDemarrage, lireDemarrage, prendreLecturesDemarrage } from "./demarrage";
+import { lancerLecturesDemarrage, lecturesDemarrageFinies, lireDemarrage, prendreLecturesDemarrage } from "./demarrage";
 
 const proprietaire: Account = {
   id: "a1",
@@ -125,5 +125,44 @@ describe("reads started ahead of the interface", () => {
     } finally {
       vi.restoreAllMocks();
     }
+  });
+
+  it("are awaited before the interface mounts: over only once the reads are, and still handed over", async () => {
+    const h = hote(JSON.stringify({ ok: true, valeur: ETAT_ACTIF }));
+    await ecrireCompte(proprietaire);
+    performance.clearMarks("kalixo:boot-done");
+    lancerLecturesDemarrage();
+    let finies = false;
+    const attente = lecturesDemarrageFinies().then(() => {
+      finies = true;
+    });
+    await Promise.resolve();
+    expect(finies).toBe(false);
+
+    await attente;
+
+    expect(performance.getEntriesByName("kalixo:boot-done").length).toBeGreaterThan(0);
+    const lues = await prendreLecturesDemarrage();
+    expect(lues.estSecondaire === false && lues.comptes.map((c) => c.id)).toEqual(["a1"]);
+    expect(h.appels()).toBe(1);
+  });
+
+  it("are awaited without a rejection when they fail, the failure staying for the session", async () => {
+    vi.spyOn(indexedDB, "open").mockImplementation(() => {
+      throw new Error("stockage refusé");
+    });
+    try {
+      lancerLecturesDemarrage();
+      await expect(lecturesDemarrageFinies()).resolves.toBeUndefined();
+      await expect(prendreLecturesDemarrage()).rejects.toThrow();
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
+
+  it("leave nothing to wait for when none were started (a collaborator's browser)", async () => {
+    const h = hote(JSON.stringify({ ok: true, valeur: ETAT_ACTIF }));
+    await expect(lecturesDemarrageFinies()).resolves.toBeUndefined();
+    expect(h.appels()).toBe(0);
   });
 });

@@ -56,6 +56,15 @@ export function lancerLecturesDemarrage(): void {
   lancees.catch(() => undefined);
 }
 
+/** Settles once the reads started ahead are over (at once when none were started); never rejects. */
+export function lecturesDemarrageFinies(): Promise<void> {
+  if (!lancees) return Promise.resolve();
+  return lancees.then(
+    () => undefined,
+    () => undefined,
+  );
+}
+
 /** The reads started ahead, handed over once; fresh reads when none were started. */
 export function prendreLecturesDemarrage(): Promise<LecturesDemarrage> {
   const prises = lancees ?? lireDemarrage();
