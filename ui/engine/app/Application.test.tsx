@@ -39,6 +39,7 @@ const ECRANS_ESSAI = ECRANS.map((e) => (e.ecran === "module" ? { ...e, Composant
 import { Application } from "./Application";
 import { ecrireCompte, ecrireStructure, supprimerBase, type Account } from "../donnees/db";
 import { structureParDefaut } from "../registres/structure";
+import { lancerLecturesDemarrage, lecturesDemarrageArrivees, lecturesDemarrageFinies } from "./demarrage";
 
 function compte(id: string, identifiant: string, role: string, actif = true): Account {
   return {
@@ -65,17 +66,31 @@ afterEach(() => {
 });
 
 describe("start-up decision", () => {
-  it.each<[string, Account[], string | null, string]>([
-    ["no account: wizard, whatever the session holds", [], "a1", "Bienvenue dans KALIXO Nidora Pro"],
-    ["session names an active account: home", [compte("a1", "awa", "proprietaire")], "a1", "Tableau de bord — Crèche Soleil"],
-    ["session names a revoked account: lock screen", [compte("a0", "awa", "proprietaire"), compte("a1", "ancien", "operateur", false)], "a1", "Déverrouillage de l'application"],
-    ["no session: lock screen", [compte("a1", "awa", "proprietaire")], null, "Déverrouillage de l'application"],
-  ])("%s", async (_n, comptes, session, titre) => {
+  // Mounted before the start reads are over (a browser), or once they are (the desktop window,
+  // whose first render then draws the first screen, with no loading text before it).
+  it.each<[string, Account[], string | null, string, "before" | "after"]>(
+    (["before", "after"] as const).flatMap((montage) => [
+      ["no account: wizard, whatever the session holds", [], "a1", "Bienvenue dans KALIXO Nidora Pro", montage],
+      ["session names an active account: home", [compte("a1", "awa", "proprietaire")], "a1", "Tableau de bord — Crèche Soleil", montage],
+      ["session names a revoked account: lock screen", [compte("a0", "awa", "proprietaire"), compte("a1", "ancien", "operateur", false)], "a1", "Déverrouillage de l'application", montage],
+      ["no session: lock screen", [compte("a1", "awa", "proprietaire")], null, "Déverrouillage de l'application", montage],
+    ]),
+  )("%s (mounted %s the reads)", async (_n, comptes, session, titre, montage) => {
     for (const c of comptes) await ecrireCompte(c);
     await ecrireStructure({ ...structureParDefaut(), nomOrganisme: "Crèche Soleil" });
     if (session) sessionStorage.setItem("kalixo-session-uid", session);
-    render(<Application ecrans={ECRANS_ESSAI} />);
-    expect(screen.getByText("Chargement de KALIXO Nidora Pro...")).toBeTruthy();
+    if (montage === "after") {
+      lancerLecturesDemarrage();
+      await lecturesDemarrageFinies();
+      render(<Application ecrans={ECRANS_ESSAI} />);
+      expect(screen.queryByText("Chargement de KALIXO Nidora Pro...")).toBeNull();
+      screen.getByRole("heading", { name: titre, level: 1 });
+      // Nothing left behind: a later start reads afresh.
+      expect(lecturesDemarrageArrivees()).toBeNull();
+    } else {
+      render(<Application ecrans={ECRANS_ESSAI} />);
+      expect(screen.getByText("Chargement de KALIXO Nidora Pro...")).toBeTruthy();
+    }
     await screen.findByRole("heading", { name: titre, level: 1 });
     if (titre.startsWith("Déverrouillage")) {
       expect(screen.getByText("Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.")).toBeTruthy();

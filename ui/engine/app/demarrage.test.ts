@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ecrireCompte, ecrireEnregistrement, ecrireMeta, ecrireStructure, supprimerBase, type Account } from "../donnees/db";
 import { CATALOGUE } from "../registres/catalogue";
 import { structureParDefaut } from "../registres/structure";
-import { lancerLecturesDemarrage, lecturesDemarrageFinies, lireDemarrage, prendreLecturesDemarrage } from "./demarrage";
+import { lancerLecturesDemarrage, lecturesDemarrageArrivees, lecturesDemarrageFinies, lireDemarrage, prendreLecturesDemarrage } from "./demarrage";
 
 const proprietaire: Account = {
   id: "a1",
@@ -138,12 +138,16 @@ describe("reads started ahead of the interface", () => {
     });
     await Promise.resolve();
     expect(finies).toBe(false);
+    expect(lecturesDemarrageArrivees()).toBeNull();
 
     await attente;
 
     expect(performance.getEntriesByName("kalixo:boot-done").length).toBeGreaterThan(0);
+    const arrivees = lecturesDemarrageArrivees();
+    expect(arrivees?.estSecondaire === false && arrivees.comptes.map((c) => c.id)).toEqual(["a1"]);
     const lues = await prendreLecturesDemarrage();
-    expect(lues.estSecondaire === false && lues.comptes.map((c) => c.id)).toEqual(["a1"]);
+    expect(lues).toBe(arrivees);
+    expect(lecturesDemarrageArrivees()).toBeNull();
     expect(h.appels()).toBe(1);
   });
 
@@ -154,6 +158,7 @@ describe("reads started ahead of the interface", () => {
     try {
       lancerLecturesDemarrage();
       await expect(lecturesDemarrageFinies()).resolves.toBeUndefined();
+      expect(lecturesDemarrageArrivees()).toBeNull();
       await expect(prendreLecturesDemarrage()).rejects.toThrow();
     } finally {
       vi.restoreAllMocks();

@@ -47,13 +47,29 @@ export async function lireDemarrage(): Promise<LecturesDemarrage> {
 }
 
 let lancees: Promise<LecturesDemarrage> | null = null;
+/** What the reads started ahead brought back, once they are over and until they are taken. */
+let arrivees: LecturesDemarrage | null = null;
 
 /** Starts the reads ahead of the interface (once; the next `prendreLecturesDemarrage` takes them). */
 export function lancerLecturesDemarrage(): void {
   if (lancees) return;
-  lancees = lireDemarrage();
+  const lectures = lireDemarrage();
+  lancees = lectures;
   // A failure is reported by the session that takes the reads, not as an unhandled rejection.
-  lancees.catch(() => undefined);
+  lectures.then(
+    (lues) => {
+      if (lancees === lectures) arrivees = lues;
+    },
+    () => undefined,
+  );
+}
+
+/**
+ * The reads started ahead when they are already over, for a first render that draws the first
+ * screen at once; null otherwise. Taking them is still `prendreLecturesDemarrage`'s.
+ */
+export function lecturesDemarrageArrivees(): LecturesDemarrage | null {
+  return arrivees;
 }
 
 /** Settles once the reads started ahead are over (at once when none were started); never rejects. */
@@ -69,5 +85,6 @@ export function lecturesDemarrageFinies(): Promise<void> {
 export function prendreLecturesDemarrage(): Promise<LecturesDemarrage> {
   const prises = lancees ?? lireDemarrage();
   lancees = null;
+  arrivees = null;
   return prises;
 }

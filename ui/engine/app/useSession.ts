@@ -12,7 +12,7 @@ import { CLE_SESSION_UID, ecrireCle, lireCle, retirerCle } from "../commun/stock
 import { compterModules } from "../donnees/comptages";
 import { listerComptes, type Account } from "../donnees/db";
 import { structureParDefaut, type Structure } from "../registres/structure";
-import { prendreLecturesDemarrage } from "./demarrage";
+import { lecturesDemarrageArrivees, prendreLecturesDemarrage, type LecturesDemarrage } from "./demarrage";
 
 export interface Session {
   demarre: boolean;
@@ -54,19 +54,67 @@ export interface OptionsSession {
   demarrerCollaborateur?: () => Promise<void>;
 }
 
+/** The owner's session as the start reads leave it. */
+interface EtatDemarre {
+  comptes: Account[];
+  compte: Account | null;
+  verrouille: boolean;
+  raison: string;
+  etatServeur: EtatServeurWifi | null;
+  compteurs: { [moduleId: string]: number } | null;
+  structure: Structure;
+  invitations: Invitation[];
+  appareil: string;
+}
+
+function etatDemarre(lues: Extract<LecturesDemarrage, { estSecondaire: false }>): EtatDemarre {
+  const tous = lues.comptes;
+  let compte: Account | null = null;
+  let verrouille = false;
+  let raison = "";
+  if (tous.length > 0) {
+    const uid = lireCle("session", CLE_SESSION_UID);
+    const ouvert = tous.find((c) => c.id === uid && c.actif === true);
+    if (ouvert) compte = ouvert;
+    else {
+      compte = tous[0];
+      verrouille = true;
+      raison = RAISON_DEMARRAGE;
+    }
+  }
+  return {
+    comptes: tous,
+    compte,
+    verrouille,
+    raison,
+    etatServeur: lues.etatServeur,
+    compteurs: lues.compteurs,
+    structure: lues.structure,
+    invitations: normaliserInvitations(lues.invitations),
+    appareil: identifiantAppareil(),
+  };
+}
+
 export function useSession(options: OptionsSession = {}): Session {
-  const [demarre, setDemarre] = useState(false);
+  // Reads already over (the desktop window mounts once they are): the first render draws the first
+  // screen, with no loading render before it.
+  const [initial] = useState<EtatDemarre | null>(() => {
+    const lues = lecturesDemarrageArrivees();
+    return lues && !lues.estSecondaire ? etatDemarre(lues) : null;
+  });
+  const [demarre, setDemarre] = useState(initial !== null);
   const [erreurDemarrage, setErreurDemarrage] = useState("");
   const [estSecondaire, setEstSecondaire] = useState(false);
-  const [compte, setCompte] = useState<Account | null>(null);
-  const [comptes, setComptes] = useState<Account[]>([]);
-  const [verrouille, setVerrouille] = useState(false);
-  const [raison, setRaison] = useState("");
-  const [structure, setStructure] = useState<Structure>(() => structureParDefaut());
-  const [compteurs, setCompteurs] = useState<{ [moduleId: string]: number }>({});
-  const [appareil, setAppareil] = useState("");
-  const [etatServeur, setEtatServeur] = useState<EtatServeurWifi>(() => etatServeurRepos());
-  const [invitations, setInvitations] = useState<Invitation[]>([]);
+  const [compte, setCompte] = useState<Account | null>(initial?.compte ?? null);
+  const [comptes, setComptes] = useState<Account[]>(initial?.comptes ?? []);
+  const [verrouille, setVerrouille] = useState(initial?.verrouille ?? false);
+  const [raison, setRaison] = useState(initial?.raison ?? "");
+  const [structure, setStructure] = useState<Structure>(() => initial?.structure ?? structureParDefaut());
+  const [compteurs, setCompteurs] = useState<{ [moduleId: string]: number }>(initial?.compteurs ?? {});
+  const [appareil, setAppareil] = useState(initial?.appareil ?? "");
+  const [etatServeur, setEtatServeur] = useState<EtatServeurWifi>(() => initial?.etatServeur ?? etatServeurRepos());
+  const [invitations, setInvitations] = useState<Invitation[]>(initial?.invitations ?? []);
+  const initialPris = useRef(initial !== null);
   const demarrerCollaborateur = useRef(options.demarrerCollaborateur);
   const [rejoindre, setRejoindre] = useState({ structureNom: "", inviteParam: "" });
 
@@ -92,6 +140,11 @@ export function useSession(options: OptionsSession = {}): Session {
     bootLance.current = true;
     performance.mark("kalixo:boot-start");
     document.title = TITRE_PAGE;
+    if (initialPris.current) {
+      // Drawn from the reads at the first render: they are taken, and nothing is read again.
+      void prendreLecturesDemarrage();
+      return;
+    }
     (async () => {
       const lues = await prendreLecturesDemarrage();
       if (lues.estSecondaire) {
@@ -101,25 +154,18 @@ export function useSession(options: OptionsSession = {}): Session {
         setDemarre(true);
         return;
       }
-      const tous = lues.comptes;
-      setComptes(tous);
-      if (tous.length > 0) {
-        const uid = lireCle("session", CLE_SESSION_UID);
-        const ouvert = tous.find((c) => c.id === uid && c.actif === true);
-        if (ouvert) {
-          setCompte(ouvert);
-          setVerrouille(false);
-        } else {
-          setCompte(tous[0]);
-          setVerrouille(true);
-          setRaison(RAISON_DEMARRAGE);
-        }
+      const e = etatDemarre(lues);
+      setComptes(e.comptes);
+      if (e.compte) {
+        setCompte(e.compte);
+        setVerrouille(e.verrouille);
+        if (e.verrouille) setRaison(e.raison);
       }
-      if (lues.etatServeur) setEtatServeur(lues.etatServeur);
-      if (lues.compteurs) setCompteurs(lues.compteurs);
-      setStructure(lues.structure);
-      setInvitations(normaliserInvitations(lues.invitations));
-      setAppareil(identifiantAppareil());
+      if (e.etatServeur) setEtatServeur(e.etatServeur);
+      if (e.compteurs) setCompteurs(e.compteurs);
+      setStructure(e.structure);
+      setInvitations(e.invitations);
+      setAppareil(e.appareil);
       setDemarre(true);
     })().catch((e: unknown) => {
       setErreurDemarrage(`Impossible d'ouvrir les données locales de l'application : ${texteErreur(e)}`);
