@@ -120,9 +120,12 @@ try {
   const port = await pilote.portLibreParmi([18499, 18498, 18497, 18496]);
   await f.dansPage(
     `(port) => {
-       const h = window.webkit.messageHandlers.kalixo;
-       const envoyer = h.postMessage.bind(h);
-       h.postMessage = (m) => envoyer(m && m.cmd === "demarrer_serveur_wifi" ? { ...m, args: { ...m.args, port } } : m);
+       // on the handler's prototype: the handler's script object may be collected and made afresh
+       const proto = Object.getPrototypeOf(window.webkit.messageHandlers.kalixo);
+       const envoyer = proto.postMessage;
+       proto.postMessage = function (m) {
+         return envoyer.call(this, m && m.cmd === "demarrer_serveur_wifi" ? { ...m, args: { ...m.args, port } } : m);
+       };
      }`,
     port,
   );
