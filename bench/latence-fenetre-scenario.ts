@@ -88,19 +88,6 @@ const ECRITURE = `(base, cible) => new Promise((ok, ko) => {
   };
 })`;
 
-async function inviter(f: Fenetre, nom: string, identifiant: string): Promise<string> {
-  await f.saisir("Nom complet *", nom);
-  await f.saisir("Identifiant *", identifiant);
-  await f.saisir("Mot de passe *", "depart1");
-  await f.saisir("PIN (6 chiffres) *", "111111");
-  await f.choisir("Rôle", "Opérateur (saisie, sans suppression)");
-  await f.cliquer("Créer collaborateur & invitation 15 min");
-  const texte = await f.message(/^Collaborateur créé/, ATTENTE_PIN);
-  // The next collaborator's message must be told apart from this one.
-  await f.cliquer("Fermer le message").catch(() => undefined);
-  return /Invitation (\d{6}) /.exec(texte)![1];
-}
-
 /** The pulled meal's id from the page's probe, then the time of its CREATION entry. */
 async function ecritChezProprietaire(f: Fenetre, menu: string, t0: number): Promise<number> {
   const fin = Date.now() + 30_000;
@@ -171,7 +158,7 @@ export async function mesurerFenetre(options: { enregistrements: number; lignes:
 
     await f.cliquer("Équipe", { dans: 'nav[aria-label="Navigation principale"]' });
     await f.titre("Équipe & Wi-Fi local");
-    const codes = [await inviter(f, "Papa Mabiala", "papa"), await inviter(f, "Nounou Awa", "nounou")];
+    const codes = [await f.inviterOperateur("Papa Mabiala", "papa"), await f.inviterOperateur("Nounou Awa", "nounou")];
     const port = await portLibreParmi([18491, 18492, 18493, 18494, 18495, 18496, 18497, 18498]);
     await f.dansPage(SONDE, port);
     await f.cliquer("Activer le partage Wi-Fi local");

@@ -60,33 +60,6 @@ function pente(points) {
   return den === 0 ? 0 : num / den;
 }
 
-async function inviter(f, nom, identifiant) {
-  await f.saisir("Nom complet *", nom);
-  await f.saisir("Identifiant *", identifiant);
-  await f.saisir("Mot de passe *", "depart1");
-  await f.saisir("PIN (6 chiffres) *", "111111");
-  await f.choisir("Rôle", "Opérateur (saisie, sans suppression)");
-  await f.cliquer("Créer collaborateur & invitation 15 min");
-  const texte = await f.message(/^Collaborateur créé/, outils.ATTENTE_PIN);
-  // The next collaborator's message must be told apart from this one.
-  await f.cliquer("Fermer le message").catch(() => undefined);
-  return /Invitation (\d{6}) /.exec(texte)[1];
-}
-
-async function rejoindre(page, adresse, pin) {
-  await page.goto(adresse);
-  await page.getByRole("button", { name: "Valider le code d'invitation" }).click();
-  await page.getByRole("heading", { name: "Connexion collaborateur" }).waitFor();
-  await page.getByLabel("Mot de passe initial (remis par le Propriétaire) *").fill("depart1");
-  await page.getByLabel("Code PIN initial à 6 chiffres *").fill("111111");
-  await page.getByLabel("Nouveau mot de passe personnel (6+ car.) *").fill("perso-123");
-  await page.getByLabel("Confirmer le nouveau mot de passe *").fill("perso-123");
-  await page.getByLabel("Nouveau PIN (6 chiffres) *").fill(pin);
-  await page.getByLabel("Confirmer le nouveau PIN *").fill(pin);
-  await page.getByRole("button", { name: "Enregistrer mes accès et ouvrir l'application" }).click();
-  await page.getByRole("region", { name: "Session Wi-Fi équipe" }).waitFor({ timeout: outils.ATTENTE_PIN * 2 });
-}
-
 async function ajouterRepas(page, menu) {
   const e = pages.espace(page, "module3");
   const f = pages.formulaire(page);
@@ -116,19 +89,9 @@ try {
 
   await f.cliquer("Équipe", { dans: 'nav[aria-label="Navigation principale"]' });
   await f.titre("Équipe & Wi-Fi local");
-  const codes = [await inviter(f, "Papa Mabiala", "papa"), await inviter(f, "Tata Nsimba", "tata")];
+  const codes = [await f.inviterOperateur("Papa Mabiala", "papa"), await f.inviterOperateur("Tata Nsimba", "tata")];
   const port = await pilote.portLibreParmi([18499, 18498, 18497, 18496]);
-  await f.dansPage(
-    `(port) => {
-       // on the handler's prototype: the handler's script object may be collected and made afresh
-       const proto = Object.getPrototypeOf(window.webkit.messageHandlers.kalixo);
-       const envoyer = proto.postMessage;
-       proto.postMessage = function (m) {
-         return envoyer.call(this, m && m.cmd === "demarrer_serveur_wifi" ? { ...m, args: { ...m.args, port } } : m);
-       };
-     }`,
-    port,
-  );
+  await f.serveurSurPort(port);
   await f.cliquer("Activer le partage Wi-Fi local");
   await f.message(/^Partage Wi-Fi local actif sur /);
 
@@ -138,7 +101,7 @@ try {
   for (const [i, code] of codes.entries()) {
     const contexte = await navigateur.newContext({ viewport: outils.FORMATS.telephone, locale: "fr-FR" });
     const page = await contexte.newPage();
-    await rejoindre(page, `http://127.0.0.1:${port}/rejoindre-equipe?invite=${code}`, i === 0 ? "482615" : "593726");
+    await outils.rejoindreEquipe(page, `http://127.0.0.1:${port}/rejoindre-equipe?invite=${code}`, i === 0 ? "482615" : "593726");
     await pages.ouvrirModule(page, "module3");
     telephones.push(page);
   }

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder, Key, type WebDriver, type WebElement } from "selenium-webdriver";
-import { DOSSIER_CAPTURES } from "./outils";
+import { ATTENTE_PIN, DOSSIER_CAPTURES } from "./outils";
 import { PRODUIT } from "../engine/commun/produit";
 
 export const BINAIRE_HOTE = fileURLToPath(new URL("../../build/kalixo-nidora", import.meta.url));
@@ -379,6 +379,39 @@ export class Fenetre {
       if (!res.ok) throw new Error(res.e);
       return res.v as T;
     })) as T;
+  }
+
+  /**
+   * Makes the page's command that starts the LAN server ask for `port` (a test's own instead of the
+   * application's usual one); the command is otherwise unchanged. The override goes on the bridge
+   * handler's prototype: the handler's script object may be collected and made afresh between two
+   * reads of window.webkit.messageHandlers.kalixo, and a property set on it would go with it.
+   */
+  async serveurSurPort(port: number): Promise<void> {
+    await this.dansPage(
+      `(port) => {
+         const proto = Object.getPrototypeOf(window.webkit.messageHandlers.kalixo);
+         const envoyer = proto.postMessage;
+         proto.postMessage = function (m) {
+           return envoyer.call(this, m && m.cmd === "demarrer_serveur_wifi" ? { ...m, args: { ...m.args, port } } : m);
+         };
+       }`,
+      port,
+    );
+  }
+
+  /** Creates an operator with the team screen's form; the six-digit code of its invitation. */
+  async inviterOperateur(nom: string, identifiant: string): Promise<string> {
+    await this.saisir("Nom complet *", nom);
+    await this.saisir("Identifiant *", identifiant);
+    await this.saisir("Mot de passe *", "depart1");
+    await this.saisir("PIN (6 chiffres) *", "111111");
+    await this.choisir("Rôle", "Opérateur (saisie, sans suppression)");
+    await this.cliquer("Créer collaborateur & invitation 15 min");
+    const texte = await this.message(/^Collaborateur créé/, ATTENTE_PIN);
+    // The next collaborator's message must be told apart from this one.
+    await this.cliquer("Fermer le message").catch(() => undefined);
+    return /Invitation (\d{6}) /.exec(texte)![1];
   }
 
   /** Every row of a store of the page's database. */

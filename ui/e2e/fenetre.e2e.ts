@@ -183,18 +183,7 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       // As in the browser suites, the server takes a port of the test's own instead of the
       // application's usual one; the page's command to the host is otherwise unchanged.
       port = await portLibreParmi([18491, 18492, 18493, 18494, 18495, 18496, 18497, 18498]);
-      // The override goes on the handler's prototype: the handler's script object itself may be
-      // collected and made afresh between two reads of window.webkit.messageHandlers.kalixo.
-      await f.dansPage(
-        `(port) => {
-           const proto = Object.getPrototypeOf(window.webkit.messageHandlers.kalixo);
-           const envoyer = proto.postMessage;
-           proto.postMessage = function (m) {
-             return envoyer.call(this, m && m.cmd === "demarrer_serveur_wifi" ? { ...m, args: { ...m.args, port } } : m);
-           };
-         }`,
-        port,
-      );
+      await f.serveurSurPort(port);
       await f.cliquer("Activer le partage Wi-Fi local");
       const texte = await f.message(/^Partage Wi-Fi local actif sur /);
       expect(texte).toContain(`:${port}`);

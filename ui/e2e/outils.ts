@@ -243,7 +243,7 @@ export async function capture(page: Page, nom: string): Promise<string> {
 const PIN_PERSO = "482615";
 
 /** A collaborator's page joins with the invitation's address and personalises its access. */
-export async function rejoindreEquipe(page: Page, adresse: string): Promise<void> {
+export async function rejoindreEquipe(page: Page, adresse: string, pin = PIN_PERSO): Promise<void> {
   await page.goto(adresse);
   await page.getByRole("heading", { name: "Rejoindre l'équipe" }).waitFor();
   await page.getByRole("button", { name: "Valider le code d'invitation" }).click();
@@ -252,8 +252,8 @@ export async function rejoindreEquipe(page: Page, adresse: string): Promise<void
   await page.getByLabel("Code PIN initial à 6 chiffres *").fill("111111");
   await page.getByLabel("Nouveau mot de passe personnel (6+ car.) *").fill("perso-123");
   await page.getByLabel("Confirmer le nouveau mot de passe *").fill("perso-123");
-  await page.getByLabel("Nouveau PIN (6 chiffres) *").fill(PIN_PERSO);
-  await page.getByLabel("Confirmer le nouveau PIN *").fill(PIN_PERSO);
+  await page.getByLabel("Nouveau PIN (6 chiffres) *").fill(pin);
+  await page.getByLabel("Confirmer le nouveau PIN *").fill(pin);
   await page.getByRole("button", { name: "Enregistrer mes accès et ouvrir l'application" }).click();
   await page.getByRole("region", { name: "Session Wi-Fi équipe" }).waitFor({ timeout: ATTENTE_PIN * 2 });
 }
