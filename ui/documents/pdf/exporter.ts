@@ -4,6 +4,7 @@ import { enregistrerFichier } from "../../engine/commun/enregistrer-fichier";
 import { chargerPdfMake } from "./pdfmake-chargeur";
 import type { DocumentModel } from "../modele/document";
 import { descriptionPdf } from "./description";
+import { structurePourPdf } from "./images-pdf";
 
 export interface ResultatPdf {
   ok: boolean;
@@ -40,13 +41,16 @@ export async function exporterDescriptionPdf(description: TDocumentDefinitions, 
   return { ok: r.ok, chemin: r.chemin, message: r.message, description };
 }
 
-/** Export a PDF: the document's description, rendered and saved under the name (".pdf" added when missing). */
-export function exporterPdf(modele: DocumentModel, nomFichier: string, ouvrirApres = true): Promise<ResultatPdf> {
+/**
+ * Export a PDF: the document's description, rendered and saved under the name (".pdf" added when
+ * missing). Images the writer cannot embed as they are stored are redrawn as PNG first.
+ */
+export async function exporterPdf(modele: DocumentModel, nomFichier: string, ouvrirApres = true): Promise<ResultatPdf> {
   let description: TDocumentDefinitions;
   try {
-    description = descriptionPdf(modele);
+    description = descriptionPdf({ ...modele, structure: await structurePourPdf(modele.structure) });
   } catch (e) {
-    return Promise.resolve({ ok: false, erreur: texteErreur(e) });
+    return { ok: false, erreur: texteErreur(e) };
   }
   return exporterDescriptionPdf(description, nomFichier, ouvrirApres);
 }

@@ -2,6 +2,7 @@
 // curves with the baby's measurements, the same points as a table, and the PDF export.
 import { useDeferredValue, useEffect, useMemo, useState } from "react";
 import type { Valeurs } from "../registres/catalogue";
+import { structurePourPdf } from "../../documents/pdf/images-pdf";
 import { chargerPdfMake } from "../../documents/pdf/pdfmake-chargeur";
 import { enregistrerFichier } from "../commun/enregistrer-fichier";
 import { dateDuJour } from "../commun/formats";
@@ -78,7 +79,8 @@ export function EcranCourbesOms(p: ProprietesEcranCourbesOms) {
       chargerPdfMake: p.servicesPdf?.chargerPdfMake ?? chargerPdfMake,
       enregistrerFichier: p.servicesPdf?.enregistrerFichier ?? enregistrerFichier,
     };
-    const r = await exporterPdfCourbes({ structure: p.structure, profil, points: mesures.points, tables, horsPlage: mesures.horsPlage }, services, p.habillagePdf);
+    const structure = await structurePourPdf(p.structure);
+    const r = await exporterPdfCourbes({ structure, profil, points: mesures.points, tables, horsPlage: mesures.horsPlage }, services, p.habillagePdf);
     setMessage({ texte: r.message, erreur: !r.ok });
     setExportEnCours(false);
   };
