@@ -27,6 +27,8 @@ export interface ProprietesApercuA4 {
   signable?: boolean;
   /** Label and value pairs of one record: the label columns (first and third) are set apart. */
   paires?: boolean;
+  /** The child the document is about ("Enfant : …"), under the organisation header. */
+  enfant?: string;
   /** Outcome of the latest action, shown in the bottom bar. */
   message?: string;
   onChangerOrientation: (orientation: Orientation) => void;
@@ -260,6 +262,7 @@ export function ApercuA4(p: ProprietesApercuA4) {
                   <div>Format : {format}</div>
                 </div>
               </div>
+              {p.enfant && <p className="apercu-a4-enfant">{p.enfant}</p>}
               <h2 className="apercu-a4-titre">{titre.toLocaleUpperCase("fr-FR")}</h2>
               <p className="apercu-a4-sous-titre">{sousTitre}</p>
               {n > 0 && (

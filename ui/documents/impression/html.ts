@@ -77,6 +77,7 @@ body{font-family:Inter,Arial,sans-serif;color:#111318}
 .niveau{font-size:11.5px;color:#334155;font-weight:400}
 .logo{max-height:54px;max-width:110px;display:block;margin:0 auto}
 .droite{text-align:right;white-space:pre-line;font-size:11.5px;color:#334155}
+.enfant{margin:8px 0 0;font-size:12.5px;font-weight:700;color:#334155}
 h1{text-align:center;text-transform:uppercase;font-size:16px;margin:14px 0 12px;color:#111318}
 table{width:100%;border-collapse:collapse;border:1pt solid #64748B;font-size:${orientation === "portrait" ? 12 : 11}px}
 thead{display:table-header-group}
@@ -117,7 +118,7 @@ tbody tr:nth-child(even) td{background:#F8FAFC}
 <div class="entete"><div><div class="org">${echapperHtml(s.nomOrganisme)}</div>${(s.niveaux ?? [])
     .map((l) => `<div class="niveau">${echapperHtml(l)}</div>`)
     .join("")}</div><div>${logo ? `<img class="logo" src="${echapperHtml(logo)}" alt="Logo entreprise">` : ""}</div><div class="droite">${echapperHtml(droite.join("\n"))}</div></div>
-<h1>${echapperHtml(modele.titre)}</h1>
+${modele.enfant ? `<p class="enfant">${echapperHtml(modele.enfant)}</p>\n` : ""}<h1>${echapperHtml(modele.titre)}</h1>
 ${tableau}
 ${modele.signable ? blocSignature(s, modele.dateDocument) : ""}
 ${pied}

@@ -3,6 +3,7 @@
 // the PDF writer and the print rendering all draw from it.
 import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
 import { dateDuJour, formaterMontant } from "../../engine/commun/formats";
+import { afficherNombre } from "../../engine/commun/nombres";
 import type { Structure } from "../../engine/registres/structure";
 import { ID_ENTETE, resoudreStyle, type AlignementH, type CellStyleComplet, type Densite, type TableLayout } from "./disposition";
 import { GEOMETRIES, type Orientation, type TypeDocument } from "./orientation";
@@ -27,6 +28,8 @@ export interface DocumentModel {
   typeDocument: TypeDocument;
   /** Label and value pairs of one record: the label columns are set apart on screen. */
   paires?: boolean;
+  /** The child the document is about, under the organisation header ("Enfant : …"). */
+  enfant?: string;
 }
 
 import { estChampMontant } from "../../engine/registres/catalogue";
@@ -43,16 +46,29 @@ export function referenceEnregistrement(module: ModuleDefinition, record: Valeur
   return estVide(premiere) ? String(record.id ?? "").slice(0, 8) : String(premiere).trim();
 }
 
-/** Record sheet value: amounts in the amount format, other values trimmed, "—" when empty. */
-function valeurFiche(champ: FieldDefinition, v: unknown, devise: string): string {
-  if (estChampMontant(champ)) return formaterMontant(v, devise);
-  return estVide(v) ? "—" : String(v).trim();
+/**
+ * "Enfant : {prénom} · né(e) le {JJ/MM/AAAA}" from the baby's profile; either part alone when the
+ * other is unknown; nothing without a profile.
+ */
+export function ligneEnfant(structure: Structure): string | undefined {
+  const prenom = (structure.bebePrenom ?? "").trim();
+  const naissance = (structure.bebeNaissance ?? "").trim();
+  const parties = [prenom, naissance ? `né(e) le ${naissance}` : ""].filter(Boolean);
+  return parties.length > 0 ? `Enfant : ${parties.join(" · ")}` : undefined;
 }
 
-/** List value: amounts in the amount format, other values as text, nothing when absent. */
+/** Record sheet value: amounts in the amount format, decimals in French notation, other values trimmed, "—" when empty. */
+function valeurFiche(champ: FieldDefinition, v: unknown, devise: string): string {
+  if (estChampMontant(champ)) return formaterMontant(v, devise);
+  if (estVide(v)) return "—";
+  return champ.type === "decimal" ? afficherNombre(v, "decimal", false) : String(v).trim();
+}
+
+/** List value: amounts in the amount format, decimals in French notation, other values as text, nothing when absent. */
 function valeurListe(champ: FieldDefinition | undefined, v: unknown, devise: string): string {
   if (champ && estChampMontant(champ)) return formaterMontant(v, devise);
-  return v === undefined || v === null ? "" : String(v);
+  if (v === undefined || v === null) return "";
+  return champ?.type === "decimal" ? afficherNombre(v, "decimal", false) : String(v);
 }
 
 /** The record sheet of one record: label and value rows, side by side halves in landscape. */
@@ -85,6 +101,7 @@ export function construireFiche(module: ModuleDefinition, record: Valeurs, struc
     orientation,
     typeDocument: "fiche",
     paires: true,
+    enfant: ligneEnfant(structure),
   };
 }
 
@@ -128,6 +145,7 @@ export function construireListe(
     signable: true,
     orientation,
     typeDocument,
+    enfant: ligneEnfant(structure),
   };
 }
 
@@ -160,6 +178,7 @@ export function construireFicheVierge(module: ModuleDefinition, structure: Struc
     signable: false,
     orientation,
     typeDocument: "vierge",
+    enfant: ligneEnfant(structure),
   };
 }
 

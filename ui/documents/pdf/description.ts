@@ -109,6 +109,11 @@ export function majuscules(texte: string): string {
   return texte.toLocaleUpperCase("fr-FR");
 }
 
+/** The child the document is about, under the organisation header. */
+export function ligneEnfantPdf(texte: string): Content {
+  return { text: texte, fontSize: 9.5, bold: true, color: COULEURS_PDF.mentions, margin: [0, -6, 0, 10] };
+}
+
 export function titrePdf(titre: string): Content {
   return { text: majuscules(titre), style: "titre", alignment: "center", margin: [0, 0, 0, 12] };
 }
@@ -226,8 +231,9 @@ export function descriptionPdf(modele: DocumentModel): TDocumentDefinitions {
     bandeauPdf(orientation),
     entetePdf(m.structure, m.dateDocument, m.reference),
     doubleFiletPdf(orientation),
-    titrePdf(m.titre),
   ];
+  if (m.enfant) content.push(ligneEnfantPdf(m.enfant));
+  content.push(titrePdf(m.titre));
   if (m.entetes.length > 0) content.push(tableauPdf(m));
   if (m.signable) content.push(blocSignaturePdf(m.structure, m.dateDocument));
   return { ...basePdf(orientation), info: { title: m.titre, creator: m.structure.nomOrganisme }, content };

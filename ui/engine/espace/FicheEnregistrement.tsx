@@ -2,6 +2,7 @@
 import { useMemo, type ReactNode } from "react";
 import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
 import { formaterMontant } from "../commun/formats";
+import { afficherNombre } from "../commun/nombres";
 import { labelCourt } from "../formulaire/libelles";
 import { champStatut, estChampMontant } from "./espace-logique";
 import { Icone } from "../commun/Icone";
@@ -35,7 +36,7 @@ export function FicheEnregistrement({ module, devise, record, peutEcrire, peutSu
     () =>
       module.champs.map((champ) => {
         const v = record[champ.cle];
-        const texte = vide(v) ? "—" : estChampMontant(champ) ? formaterMontant(v, devise) : String(v);
+        const texte = vide(v) ? "—" : estChampMontant(champ) ? formaterMontant(v, devise) : champ.type === "decimal" ? afficherNombre(v, "decimal", false) : String(v);
         return { champ, label: labelCourt(champ, devise), texte, large: champ.type === "textarea" || texte.length > 26 };
       }),
     [module, record, devise],
