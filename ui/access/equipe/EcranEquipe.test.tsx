@@ -133,7 +133,8 @@ describe("team screen", () => {
     const lien = `http://origine.local/rejoindre-equipe?invite=${code}`;
     expect(lienAffiche()).toBe(`Lien exact : ${lien}`);
     expect(screen.getByTestId("qr").textContent).toBe(lien);
-    expect(screen.getByText("Scanner pour rejoindre")).toBeTruthy();
+    // The QR code brings its own caption: the screen adds none around it.
+    expect(screen.queryByText("Scanner pour rejoindre")).toBeNull();
     const texte = screen.getByLabelText("Message d'invitation").textContent!;
     expect(texte.split("\n")).toHaveLength(18);
     expect(texte).toContain("Connectez votre appareil à le réseau Wi-Fi de l'équipe.");

@@ -388,7 +388,6 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
               type="password"
               inputMode="numeric"
               autoComplete="off"
-              maxLength={6}
               value={form.pin}
               onChange={(e) => champ("pin", chiffres6(e.target.value))}
             />
@@ -442,12 +441,8 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
                 </button>
               </div>
             </div>
-            {p.qr && (
-              <figure className="equipe-qr">
-                <div className="equipe-qr-image">{p.qr(affichee.lien_local)}</div>
-                <figcaption>Scanner pour rejoindre</figcaption>
-              </figure>
-            )}
+            {/* The QR code brings its own caption. */}
+            {p.qr && <div className="equipe-qr">{p.qr(affichee.lien_local)}</div>}
           </div>
         )}
       </section>
