@@ -140,6 +140,7 @@ describe("documents with WebP images and the child's name", () => {
     await vue.getByText(enfant).waitFor();
     expect(await vue.getByRole("cell", { name: "7,8", exact: true }).count()).toBe(1);
     expect(await vue.getByRole("img", { name: "Cachet" }).count()).toBe(1);
+    await capture(page, "finitions-apercu-etat-webp");
     const etat = await telecharger(page, () => vue.getByRole("button", { name: /^PDF \(/ }).click());
     expect(imagesPdf(etat)).toEqual([LOGO, SIGNATURE, CACHET].sort());
     const texteEtat = textePdf(etat);
