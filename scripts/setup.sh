@@ -10,16 +10,17 @@ PACKAGES=(
   nodejs npm chromium
   xvfb xauth xdotool x11-utils imagemagick
   wrk poppler-utils fonts-dejavu-core webkit2gtk-driver
+  dpkg-dev librsvg2-bin desktop-file-utils appstream dbus
 )
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# One query for all of them (one process per package costs seconds on a busy machine).
+installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${PACKAGES[@]}" 2>/dev/null || true) "
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  case "$installed" in *" $p:installed "*) ;; *) missing+=("$p") ;; esac
 done
 # Node.js may come from elsewhere than Debian: accept any node >= 18 with npm already present.
 if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then

@@ -10,6 +10,10 @@ namespace kalixo::platform {
 /// is an absolute path, else ~/.local/share. Nothing when none can be resolved.
 std::optional<std::filesystem::path> local_app_data_dir();
 
+/// The desktop's own data area, whatever $LOCALAPPDATA says: $XDG_DATA_HOME when it is an absolute
+/// path, else ~/.local/share. Nothing when neither can be resolved.
+std::optional<std::filesystem::path> desktop_data_dir();
+
 /// The user's profile folder: $USERPROFILE when set, else $HOME.
 std::optional<std::filesystem::path> user_profile_dir();
 

@@ -5,17 +5,22 @@
 //                              ({"cmd":..,"args":{..}}) and answers each with one JSON line
 //   kalixo-nidora --automation opens the window and lets a WebDriver session drive it (the
 //                              WebKitWebDriver that launched the process; tests only)
+//   kalixo-nidora --version    prints the product's name and version
+//   kalixo-nidora --help       prints the options
+// Any other argument is refused (status 2) before anything opens.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "common/command_registry.hpp"
+#include "common/produit.hpp"
 #include "core/app_context.hpp"
 #include "core/assets.hpp"
 #include "core/host_commands.hpp"
@@ -38,11 +43,44 @@ int run_command_loop(const kalixo::CommandRegistry& registry) {
   return 0;
 }
 
-bool has_argument(int argc, char** argv, std::string_view wanted) {
+struct CommandLine {
+  bool commands = false;
+  bool automation = false;
+  bool version = false;
+  bool help = false;
+  /// The first argument that is none of the above.
+  std::optional<std::string> unknown;
+};
+
+CommandLine read_command_line(int argc, char** argv) {
+  CommandLine line;
   for (int i = 1; i < argc; ++i) {
-    if (argv[i] != nullptr && wanted == argv[i]) return true;
+    const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+    if (arg == "--commands") {
+      line.commands = true;
+    } else if (arg == "--automation") {
+      line.automation = true;
+    } else if (arg == "--version") {
+      line.version = true;
+    } else if (arg == "--help") {
+      line.help = true;
+    } else if (!line.unknown) {
+      line.unknown = std::string(arg);
+    }
   }
-  return false;
+  return line;
+}
+
+void print_help() {
+  std::cout << "Utilisation : kalixo-nidora [OPTION]\n"
+               "Ouvre la fenêtre de " << kalixo::produit::kNom << ".\n"
+               "\n"
+               "Options :\n"
+               "  --commands    sans fenêtre : lit une commande JSON par ligne sur l'entrée standard\n"
+               "                ({\"cmd\":…,\"args\":{…}}) et répond à chacune par une ligne JSON\n"
+               "  --automation  ouvre la fenêtre pilotable par une session WebDriver (tests)\n"
+               "  --version     affiche le nom et la version, puis quitte\n"
+               "  --help        affiche cette aide, puis quitte\n";
 }
 
 bool env_flag(const char* name) {
@@ -53,7 +91,21 @@ bool env_flag(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool command_mode = argc > 1 && std::string_view(argv[1]) == "--commands";
+  const CommandLine command_line = read_command_line(argc, argv);
+  if (command_line.unknown) {
+    std::cerr << "kalixo-nidora : option inconnue « " << *command_line.unknown
+              << " » (kalixo-nidora --help liste les options).\n";
+    return 2;
+  }
+  if (command_line.help) {
+    print_help();
+    return 0;
+  }
+  if (command_line.version) {
+    std::cout << kalixo::produit::kNom << ' ' << kalixo::produit::kVersion << '\n';
+    return 0;
+  }
+  const bool command_mode = command_line.commands;
 
   // 1. The LAN server's shared runtime, then every command under its name.
   auto runtime = kalixo::lan::make_wifi_runtime();
@@ -75,7 +127,7 @@ int main(int argc, char** argv) {
 
   kalixo::platform::ShellOptions options;
   options.bench = env_flag("KALIXO_BENCH");
-  options.automation = has_argument(argc, argv, "--automation");
+  options.automation = command_line.automation;
   // A script the desktop smoke test runs inside the page (it checks the bridge and the profile).
   if (const char* script = std::getenv("KALIXO_TEST_SCRIPT"); script != nullptr && *script != '\0') {
     std::ifstream in(script, std::ios::binary);

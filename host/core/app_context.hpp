@@ -45,9 +45,18 @@ struct AppContext {
   AssetLookup assets;
   /// The web view's persistent profile; nothing means the web view's default folder.
   std::optional<std::filesystem::path> web_data_dir;
+  /// The name under which one window per data folder runs (a second start on the same folder
+  /// brings the first window forward): the package identifier for the desktop's own data folder,
+  /// the identifier and a digest of the folder for any other; empty without a data folder.
+  std::string instance_id;
 
   std::string start_url() const { return std::string(kAssetOrigin) + window.start_page; }
 };
+
+/// The instance name for a web view data folder (see AppContext::instance_id); `usual` is the
+/// folder the desktop's own data area gives.
+std::string instance_id_for(std::string_view identifier, const std::optional<std::filesystem::path>& data_dir,
+                            const std::optional<std::filesystem::path>& usual);
 
 /// Builds the context from the build-time values and the user's folders.
 AppContext load_app_context();

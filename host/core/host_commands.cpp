@@ -96,6 +96,22 @@ std::optional<PageOrientation> PrintPreparation::take() {
   return std::exchange(next_, std::nullopt);
 }
 
+void PrintPreparation::record(PrintOutcome outcome) {
+  std::lock_guard lock(mutex_);
+  outcome_ = outcome;
+}
+
+std::optional<PrintOutcome> PrintPreparation::take_outcome() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(outcome_, std::nullopt);
+}
+
+CommandResult print_result(PrintPreparation& preparation) {
+  const auto outcome = preparation.take_outcome();
+  if (!outcome) return CommandResult::Nothing();
+  return CommandResult::Text(*outcome == PrintOutcome::Printed ? "imprimee" : "annulee");
+}
+
 CommandResult prepare_print(const std::string& orientation, PrintPreparation& preparation) {
   if (orientation == "portrait") {
     preparation.prepare(PageOrientation::Portrait);
@@ -112,6 +128,7 @@ void register_print_command(CommandRegistry& registry, std::shared_ptr<PrintPrep
   registry.add("preparer_impression", {{"orientation", ArgType::Text}}, [preparation](const Json& args) {
     return prepare_print(args["orientation"].get<std::string>(), *preparation);
   });
+  registry.add("resultat_impression", {}, [preparation](const Json&) { return print_result(*preparation); });
 }
 
 }  // namespace kalixo

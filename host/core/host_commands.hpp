@@ -59,6 +59,9 @@ void register_host_commands(CommandRegistry& registry, HostServices services);
 
 enum class PageOrientation { Portrait, Landscape };
 
+/// How the window's print dialog was closed.
+enum class PrintOutcome { Printed, Cancelled };
+
 /// The page orientation the page asked for its next print. The window's print dialog does not read
 /// the page's own `@page` size, so the page says it first and the window applies it to the print
 /// that follows, once.
@@ -68,15 +71,26 @@ class PrintPreparation {
   /// The orientation asked for since the last print, if any; the request is used up.
   std::optional<PageOrientation> take();
 
+  /// The window records how its print dialog was closed.
+  void record(PrintOutcome outcome);
+  /// How the last print dialog was closed, if one closed since the last reading; used up.
+  std::optional<PrintOutcome> take_outcome();
+
  private:
   std::mutex mutex_;
   std::optional<PageOrientation> next_;
+  std::optional<PrintOutcome> outcome_;
 };
 
 /// preparer_impression: "portrait" or "landscape"; answers nothing, or an error text.
 CommandResult prepare_print(const std::string& orientation, PrintPreparation& preparation);
 
-/// Registers preparer_impression over the given preparation (kept alive by the registry).
+/// resultat_impression: how the last print dialog was closed, "imprimee" or "annulee", or nothing
+/// when no dialog closed since the last reading.
+CommandResult print_result(PrintPreparation& preparation);
+
+/// Registers preparer_impression and resultat_impression over the given preparation (kept alive by
+/// the registry).
 void register_print_command(CommandRegistry& registry, std::shared_ptr<PrintPreparation> preparation);
 
 }  // namespace kalixo

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "core/app_context.hpp"
 #include "core/host_commands.hpp"
 #include "common/platform/folders.hpp"
 #include "test_support.hpp"
@@ -207,6 +209,46 @@ TEST(PrintPreparation, TheRequestedOrientationGoesToTheNextPrintOnly) {
   auto missing = kalixo::Json::parse(registry.dispatch_line(R"({"cmd":"preparer_impression","args":{}})"));
   EXPECT_EQ(missing["ok"], false);
   EXPECT_EQ(preparation->take(), PageOrientation::Portrait);
+}
+
+// resultat_impression: how the window's last print dialog was closed, told once.
+TEST(PrintPreparation, TheDialogsOutcomeIsToldOnceToThePage) {
+  using kalixo::PrintOutcome;
+  auto preparation = std::make_shared<kalixo::PrintPreparation>();
+  kalixo::CommandRegistry registry;
+  kalixo::register_print_command(registry, preparation);
+  const auto ask = [&registry] { return registry.dispatch_line(R"({"cmd":"resultat_impression","args":{}})"); };
+
+  EXPECT_EQ(ask(), R"({"ok":true,"valeur":null})");  // no dialog closed yet
+  preparation->record(PrintOutcome::Cancelled);
+  EXPECT_EQ(ask(), R"({"ok":true,"valeur":"annulee"})");
+  EXPECT_EQ(ask(), R"({"ok":true,"valeur":null})");  // used up
+  preparation->record(PrintOutcome::Cancelled);
+  preparation->record(PrintOutcome::Printed);  // the latest dialog counts
+  EXPECT_EQ(ask(), R"({"ok":true,"valeur":"imprimee"})");
+  preparation->record(PrintOutcome::Printed);
+  EXPECT_EQ(preparation->take(), std::nullopt);  // the outcome and the orientation are apart
+  EXPECT_EQ(ask(), R"({"ok":true,"valeur":"imprimee"})");
+}
+
+// One window per data folder: the desktop's own folder runs under the package identifier (the
+// name the desktop entry and the window share); any other folder under a name of its own.
+TEST(InstanceId, OneNamePerDataFolder) {
+  using kalixo::instance_id_for;
+  const std::filesystem::path usual = "/home/a/.local/share/com.kalixo.nidora";
+  EXPECT_EQ(instance_id_for("com.kalixo.nidora", usual, usual), "com.kalixo.nidora");
+  EXPECT_EQ(instance_id_for("com.kalixo.nidora", std::filesystem::path("/home/a/.local/share/./com.kalixo.nidora"), usual),
+            "com.kalixo.nidora");
+  const auto other = instance_id_for("com.kalixo.nidora", std::filesystem::path("/tmp/t1/com.kalixo.nidora"), usual);
+  const auto third = instance_id_for("com.kalixo.nidora", std::filesystem::path("/tmp/t2/com.kalixo.nidora"), usual);
+  EXPECT_NE(other, third);
+  EXPECT_EQ(other, instance_id_for("com.kalixo.nidora", std::filesystem::path("/tmp/t1/com.kalixo.nidora"), std::nullopt));
+  for (const auto& id : {other, third}) {
+    // A valid application name: dot-separated elements of letters, digits, "_" and "-", none
+    // beginning with a digit, at most 255 characters.
+    EXPECT_TRUE(std::regex_match(id, std::regex(R"(com\.kalixo\.nidora\.d[0-9a-f]{16})"))) << id;
+  }
+  EXPECT_EQ(instance_id_for("com.kalixo.nidora", std::nullopt, usual), "");  // no folder: no single instance
 }
 
 // A whole-number argument with bounds (the server's port): only integers inside them reach the

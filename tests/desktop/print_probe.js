@@ -1,9 +1,11 @@
 // Injected into the interface by the desktop smoke test (KALIXO_TEST_SCRIPT) to print through the
 // window's real print dialog. As the interface does, it tells the host the orientation of what it is
 // about to print (preparer_impression), writes the page into a hidden frame and calls that frame's
-// own print(): first a landscape statement, then a portrait sheet. The test confirms each dialog;
-// with KALIXO_TEST_PRINT_DIR the dialog opens on the file printer. The bridge's answers to the two
-// requests and to an unknown orientation are saved as "impression.txt".
+// own print(): first a landscape statement, then a portrait sheet, then a third page. The test
+// confirms the first two dialogs and cancels the third; with KALIXO_TEST_PRINT_DIR the dialog opens
+// on the file printer. After each print() the page asks the host how the dialog was closed
+// (resultat_impression), and once more with no print in between. The bridge's answers, and its
+// answer to an unknown orientation, are saved as "impression.txt".
 (function () {
   "use strict";
   var bridge = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kalixo;
@@ -29,6 +31,10 @@
     );
   }
 
+  function outcome() {
+    return bridge.postMessage({ cmd: "resultat_impression", args: {} });
+  }
+
   // Resolves with the bridge's answer once the frame's print() has returned (the dialog is closed).
   function print(orientation, title) {
     return bridge.postMessage({ cmd: "preparer_impression", args: { orientation: orientation } }).then(function (answer) {
@@ -51,10 +57,16 @@
   }
 
   var answers = [];
+  function keep(a) { answers.push(a); }
   print("landscape", "Releve paysage")
-    .then(function (a) { answers.push(a); return print("portrait", "Fiche portrait"); })
-    .then(function (a) { answers.push(a); return bridge.postMessage({ cmd: "preparer_impression", args: { orientation: "paysage" } }); })
-    .then(function (a) { answers.push(a); })
+    .then(keep).then(outcome).then(keep)
+    .then(function () { return print("portrait", "Fiche portrait"); })
+    .then(keep).then(outcome).then(keep)
+    .then(function () { return print("portrait", "Page annulee"); })
+    .then(keep).then(outcome).then(keep)
+    .then(outcome).then(keep)
+    .then(function () { return bridge.postMessage({ cmd: "preparer_impression", args: { orientation: "paysage" } }); })
+    .then(keep)
     .catch(function (e) { answers.push("erreur " + e); })
     .then(function () { return save("impression.txt", answers.join("\n")); });
 })();

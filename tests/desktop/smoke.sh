@@ -133,17 +133,34 @@ check "the profile lives under LOCALAPPDATA/com.kalixo.nidora" \
   bash -c "ls '$work/local/com.kalixo.nidora/localstorage/' | grep -q . && find '$work/local/com.kalixo.nidora/databases/indexeddb' -type f | grep -q ."
 check "closing the window ends the process again" close_and_wait
 
-# Third run: printing. The page asks for a landscape statement, then a portrait sheet; each print
-# dialog opens on the file printer and is confirmed with the Return key, as a user would.
-confirm_print() { # n: confirms the next print dialog; its file is impression-n.pdf
-  local dialog="" file="$work/impressions/impression-$1.pdf"
+# Third run: printing. The page asks for a landscape statement, then a portrait sheet, then a third
+# page; each print dialog opens on the file printer and the first two are confirmed with the Return
+# key, the third cancelled with Escape, as a user would.
+print_dialog() { # waits for the next print dialog; answers its window
+  local dialog=""
   for _ in $(seq 1 120); do
     dialog=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n 1)
     [ -n "$dialog" ] && break
     sleep 0.25
   done
-  [ -n "$dialog" ] || { echo "     no print dialog"; return 1; }
+  [ -n "$dialog" ] || { echo "     no print dialog" >&2; return 1; }
   sleep 1 # the dialog lists its printers
+  echo "$dialog"
+}
+cancel_print() { # n: cancels the next print dialog, which writes no impression-n.pdf
+  local dialog
+  dialog=$(print_dialog) || return 1
+  xdotool windowfocus --sync "$dialog" && xdotool key Escape || return 1
+  for _ in $(seq 1 40); do
+    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$dialog" || break
+    sleep 0.25
+  done
+  sleep 1
+  [ ! -e "$work/impressions/impression-$1.pdf" ]
+}
+confirm_print() { # n: confirms the next print dialog; its file is impression-n.pdf
+  local dialog file="$work/impressions/impression-$1.pdf"
+  dialog=$(print_dialog) || return 1
   xdotool windowfocus --sync "$dialog" && xdotool key Return || return 1
   for _ in $(seq 1 80); do
     pdfinfo "$file" >/dev/null 2>&1 && return 0
@@ -165,9 +182,13 @@ check "the first print dialog is confirmed" confirm_print 1
 check "the landscape statement prints on a landscape A4 page" printed 1 "842 x 595" "Releve paysage"
 check "the second print dialog is confirmed" confirm_print 2
 check "the portrait sheet prints on a portrait A4 page" printed 2 "595 x 842" "Fiche portrait"
-check "preparer_impression answers nothing, and an error for an unknown orientation" \
+check "the third print dialog is cancelled and prints nothing" cancel_print 3
+printed_ok='{"ok":true,"valeur":"imprimee"}'
+cancelled='{"ok":true,"valeur":"annulee"}'
+nothing='{"ok":true,"valeur":null}'
+check "the host tells the page each dialog's outcome (printed, printed, cancelled, then nothing); preparer_impression answers nothing, and an error for an unknown orientation" \
   wait_for_content "$saved/impression.txt" \
-  "$(printf '{"ok":true,"valeur":null}\n{"ok":true,"valeur":null}\n{"erreur":"Orientation d%simpression inconnue : « paysage » (portrait ou landscape attendu).","ok":false}' "'")"
+  "$(printf '%s\n' "$nothing" "$printed_ok" "$nothing" "$printed_ok" "$nothing" "$cancelled" "$nothing")$(printf '\n{"erreur":"Orientation d%simpression inconnue : « paysage » (portrait ou landscape attendu).","ok":false}' "'")"
 check "closing the window after printing ends the process" close_and_wait
 
 if [ "$failures" -ne 0 ]; then

@@ -18,6 +18,10 @@ std::optional<std::filesystem::path> env_path(const char* name) {
 
 std::optional<std::filesystem::path> local_app_data_dir() {
   if (auto dir = env_path("LOCALAPPDATA")) return dir;
+  return desktop_data_dir();
+}
+
+std::optional<std::filesystem::path> desktop_data_dir() {
   // The desktop's rule: a relative XDG_DATA_HOME is invalid and ignored (the profile would
   // otherwise follow the working folder from one start to the next).
   if (auto dir = env_path("XDG_DATA_HOME"); dir && dir->is_absolute()) return dir;

@@ -22,6 +22,9 @@ namespace kalixo::platform {
 
 namespace {
 
+// The program's name, hence its window class (WM_CLASS), named by the desktop entry's StartupWMClass.
+constexpr const char* kProgramName = "kalixo-nidora";
+
 // Milliseconds since this process started, read from the kernel's record of its start time.
 double ms_since_process_start() {
   std::ifstream stat("/proc/self/stat");
@@ -112,6 +115,8 @@ struct Shell {
   double restore_ms = 0;
   bool rendered = false;
   PrintPreparation* print = nullptr;
+  /// A print dialog asked for by the page is open; its response is recorded for the page.
+  bool print_dialog_open = false;
   std::string test_print_dir;
   unsigned test_prints = 0;
 };
@@ -224,6 +229,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // that asked.
 gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
+  shell->print_dialog_open = shell->print != nullptr;
   if (const auto orientation = shell->print != nullptr ? shell->print->take() : std::nullopt) {
     gtk::Ref<GtkPageSetup> setup(gtk::a4_page_setup(*orientation == PageOrientation::Landscape));
     webkit_print_operation_set_page_setup(operation, setup.get());
@@ -242,7 +248,25 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
   return FALSE;
 }
 
+// Every dialog's response passes here first. The engine runs its print dialog itself (and prints the
+// frame that asked): its response, print or cancel, is kept for the page, which asks for it once
+// its print() call returns (resultat_impression).
+gboolean on_dialog_response(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (!shell->print_dialog_open || count < 2) return TRUE;
+  if (!gtk::is_print_dialog(g_value_get_object(&values[0]))) return TRUE;
+  shell->print_dialog_open = false;
+  shell->print->record(g_value_get_int(&values[1]) == GTK_RESPONSE_OK ? PrintOutcome::Printed : PrintOutcome::Cancelled);
+  return TRUE;  // stays installed
+}
+
 void on_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+
+// A second start on the same data folder, forwarded by the session bus: the window comes forward.
+void on_activate(GtkApplication*, gpointer data) {
+  const auto* shell = static_cast<const Shell*>(data);
+  if (shell->window != nullptr) gtk_window_present(gtk::as_window(shell->window));
+}
 
 // ---- WebDriver automation (--automation only)
 
@@ -307,6 +331,7 @@ void add_script(WebKitUserContentManager* content, const char* source) {
 
 std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& context,
                                      const CommandRegistry& registry, const ShellOptions& options) {
+  g_set_prgname(kProgramName);
   if (!gtk_init_check(&argc, &argv)) return "impossible d'ouvrir l'affichage (aucun serveur graphique)";
   if (options.bench) bench_mark("gtk-ready-ms");
 
@@ -316,6 +341,22 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   shell.bench = options.bench;
   shell.print = options.print.get();
   shell.test_print_dir = options.test_print_dir;
+
+  // One window per data folder: a second start on the same folder hands over to the first through
+  // the session bus (which brings the window forward) and ends. Automated starts never join another
+  // start, and without a session bus (or a data folder) every start runs on its own.
+  const bool unique = !options.automation && !context.instance_id.empty();
+  gtk::Ref<GtkApplication> application(gtk_application_new(
+      context.instance_id.empty() ? nullptr : context.instance_id.c_str(),
+      unique ? static_cast<GApplicationFlags>(0) : G_APPLICATION_NON_UNIQUE));
+  if (!application) return "application GTK indisponible";
+  GApplication* app = gtk::as_application(application.get());
+  if (g_application_register(app, nullptr, nullptr) && g_application_get_is_remote(app)) {
+    char* program[] = {argv[0], nullptr};  // the options were read already
+    g_application_run(app, 1, program);     // activates the first start, and returns once that is sent
+    return std::nullopt;
+  }
+  gtk::connect(application.get(), "activate", on_activate, &shell);
 
   // The web view's profile lives in the application's own data folder when it can be resolved.
   gtk::Ref<WebKitWebsiteDataManager> data_manager;
@@ -352,6 +393,7 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window == nullptr) return "création de la fenêtre refusée";
+  gtk_window_set_application(gtk::as_window(window), application.get());
   gtk_window_set_title(gtk::as_window(window), context.window.title.c_str());
   gtk_window_set_role(gtk::as_window(window), context.window.label.c_str());
   gtk_window_set_default_size(gtk::as_window(window), context.window.width, context.window.height);
@@ -389,7 +431,9 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   webkit_web_view_load_uri(view, start.c_str());
   gtk_widget_show_all(window);
   if (options.bench) bench_mark("window-shown-ms");
+  const gulong dialog_hook = gtk::add_dialog_response_hook(on_dialog_response, &shell);
   gtk_main();
+  gtk::remove_dialog_response_hook(dialog_hook);
   return std::nullopt;
 }
 

@@ -63,6 +63,26 @@ gulong connect(gpointer instance, const char* signal, Fn* handler, gpointer data
 
 // Unchecked up-casts between GObject types whose relation the host knows statically.
 inline GtkWindow* as_window(GtkWidget* w) { return reinterpret_cast<GtkWindow*>(w); }
+inline GApplication* as_application(GtkApplication* a) { return reinterpret_cast<GApplication*>(a); }
+
+/// Whether an object is GTK's print dialog (its type is looked up by name: the dialog's own header
+/// belongs to another library of GTK).
+inline bool is_print_dialog(gpointer object) {
+  if (object == nullptr) return false;
+  const GType print_dialog = g_type_from_name("GtkPrintUnixDialog");
+  return print_dialog != 0 && g_type_is_a(reinterpret_cast<GTypeInstance*>(object)->g_class->g_type, print_dialog);
+}
+
+/// Calls `hook` before the handlers of every dialog's "response"; answers the hook's id.
+inline gulong add_dialog_response_hook(GSignalEmissionHook hook, gpointer data) {
+  g_type_class_unref(g_type_class_ref(gtk_dialog_get_type()));
+  const guint signal = g_signal_lookup("response", gtk_dialog_get_type());
+  return signal == 0 ? 0 : g_signal_add_emission_hook(signal, 0, hook, data, nullptr);
+}
+
+inline void remove_dialog_response_hook(gulong id) {
+  if (id != 0) g_signal_remove_emission_hook(g_signal_lookup("response", gtk_dialog_get_type()), id);
+}
 inline GtkContainer* as_container(GtkWidget* w) { return reinterpret_cast<GtkContainer*>(w); }
 inline GtkWidget* as_widget(WebKitWebView* v) { return reinterpret_cast<GtkWidget*>(v); }
 inline WebKitNavigationPolicyDecision* as_navigation_decision(WebKitPolicyDecision* d) {

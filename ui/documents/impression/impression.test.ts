@@ -3,7 +3,14 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { structureParDefaut } from "../../engine/registres/structure";
 import type { DocumentModel } from "../modele/document";
 import { echapperHtml, htmlImpression } from "./html";
-import { imprimerDocument, imprimerHtml, MESSAGE_FENETRE_IMPRESSION, MESSAGE_IMPRESSION_ENVOYEE, numerotationPagesPossible } from "./imprimer";
+import {
+  imprimerDocument,
+  imprimerHtml,
+  MESSAGE_FENETRE_IMPRESSION,
+  MESSAGE_IMPRESSION_ANNULEE,
+  MESSAGE_IMPRESSION_ENVOYEE,
+  numerotationPagesPossible,
+} from "./imprimer";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -162,12 +169,17 @@ describe("printing through a hidden frame", () => {
 });
 
 describe("printing in the desktop window", () => {
-  // The host's script bridge: every call is logged with the prints of the frames, in order.
-  function installerHote(journal: string[], reponse: string) {
+  // The host's script bridge: every call is logged with the prints of the frames, in order. The
+  // dialog's outcome answers resultat_impression.
+  function installerHote(journal: string[], reponse: string, issueDialogue = '{"ok":true,"valeur":"imprimee"}') {
     (globalThis as Record<string, unknown>).webkit = {
       messageHandlers: {
         kalixo: {
           postMessage: async (m: { cmd: string; args: { orientation?: string } }) => {
+            if (m.cmd === "resultat_impression") {
+              journal.push(m.cmd);
+              return issueDialogue;
+            }
             journal.push(`${m.cmd} ${m.args.orientation}`);
             return reponse;
           },
@@ -198,7 +210,7 @@ describe("printing in the desktop window", () => {
     const journal: string[] = [];
     installerHote(journal, '{"ok":true,"valeur":null}');
     const { resultat, page } = await imprimerDansLaFenetre(modele({ orientation: orientation as DocumentModel["orientation"] }), journal);
-    expect(journal).toEqual([`preparer_impression ${attendue}`, "print"]);
+    expect(journal).toEqual([`preparer_impression ${attendue}`, "print", "resultat_impression"]);
     expect(page).toContain(`@page{size:A4 ${attendue};`);
     expect(resultat).toEqual({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE });
   });
@@ -207,7 +219,20 @@ describe("printing in the desktop window", () => {
     const journal: string[] = [];
     installerHote(journal, '{"ok":false,"erreur":"Commande inconnue : preparer_impression"}');
     const { resultat } = await imprimerDansLaFenetre(modele({ orientation: "landscape" }), journal);
-    expect(journal).toEqual(["preparer_impression landscape", "print"]);
+    expect(journal).toEqual(["preparer_impression landscape", "print", "resultat_impression"]);
     expect(resultat).toEqual({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE });
+  });
+
+  it.each([
+    ["a cancelled dialog", '{"ok":true,"valeur":"annulee"}', { ok: false, message: MESSAGE_IMPRESSION_ANNULEE }],
+    ["a confirmed dialog", '{"ok":true,"valeur":"imprimee"}', { ok: true, message: MESSAGE_IMPRESSION_ENVOYEE }],
+    ["no dialog seen by the host", '{"ok":true,"valeur":null}', { ok: true, message: MESSAGE_IMPRESSION_ENVOYEE }],
+    ["an older host", '{"ok":false,"erreur":"Commande inconnue : resultat_impression"}', { ok: true, message: MESSAGE_IMPRESSION_ENVOYEE }],
+  ])("after %s, the page says what the host saw", async (_cas, issueDialogue, attendu) => {
+    const journal: string[] = [];
+    installerHote(journal, '{"ok":true,"valeur":null}', issueDialogue);
+    const { resultat } = await imprimerDansLaFenetre(modele(), journal);
+    expect(journal).toEqual(["preparer_impression portrait", "print", "resultat_impression"]);
+    expect(resultat).toEqual(attendu);
   });
 });

@@ -8,6 +8,22 @@ export const DELAI_IMPRESSION_MS = 180;
 export const DELAI_RETRAIT_CADRE_MS = 3000;
 export const MESSAGE_IMPRESSION_ENVOYEE = "Aperçu d'impression A4 envoyé vers l'imprimante.";
 export const MESSAGE_FENETRE_IMPRESSION = "Fenêtre d'impression ouverte.";
+export const MESSAGE_IMPRESSION_ANNULEE = "Impression annulée.";
+
+/**
+ * In the desktop window a print() call returns once its dialog is closed, and the host knows how it
+ * was closed: a cancel turns the message into "Impression annulée.". In a browser, or when the host
+ * cannot tell, the message stays as it was.
+ */
+async function issueSelonHote(issue: IssueAction): Promise<IssueAction> {
+  if (!hotePresent()) return issue;
+  try {
+    if ((await invoke("resultat_impression", {})) === "annulee") return { ok: false, message: MESSAGE_IMPRESSION_ANNULEE };
+  } catch {
+    /* an older host without the command */
+  }
+  return issue;
+}
 
 /**
  * Whether printed pages can carry their number and total in the page margin. Engines that know
@@ -28,7 +44,8 @@ function ouvrirImpressionPrincipale(fenetre: Window): IssueAction {
 
 /**
  * Writes the page into a hidden frame, opens the frame's print dialog 180 ms later (the main
- * window's when that fails) and removes the frame 3 s after. Settles once the dialog was asked for.
+ * window's when that fails) and removes the frame 3 s after. Settles once the dialog was asked for
+ * (in the desktop window, once it was closed, with "Impression annulée." after a cancel).
  */
 export function imprimerHtml(html: string, fenetre: Window = window): Promise<IssueAction> {
   const doc = fenetre.document;
@@ -43,14 +60,14 @@ export function imprimerHtml(html: string, fenetre: Window = window): Promise<Is
     const docCadre = cadre.contentDocument ?? cadre.contentWindow?.document ?? null;
     if (!docCadre) {
       cadre.remove();
-      return Promise.resolve(ouvrirImpressionPrincipale(fenetre));
+      return issueSelonHote(ouvrirImpressionPrincipale(fenetre));
     }
     docCadre.open();
     docCadre.write(html);
     docCadre.close();
   } catch {
     cadre?.remove();
-    return Promise.resolve(ouvrirImpressionPrincipale(fenetre));
+    return issueSelonHote(ouvrirImpressionPrincipale(fenetre));
   }
   const cadreImprime = cadre;
   return new Promise((resoudre) => {
@@ -68,7 +85,7 @@ export function imprimerHtml(html: string, fenetre: Window = window): Promise<Is
         }
       }
       fenetre.setTimeout(() => cadreImprime.remove(), DELAI_RETRAIT_CADRE_MS);
-      resoudre({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE });
+      resoudre(issueSelonHote({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE }));
     }, DELAI_IMPRESSION_MS);
   });
 }

@@ -11,6 +11,8 @@ export interface CommandesHote {
   };
   ouvrir_url_externe: { args: { url: string }; resultat: null };
   preparer_impression: { args: { orientation: "portrait" | "landscape" }; resultat: null };
+  /** How the last print dialog was closed; null when none closed since the last call. */
+  resultat_impression: { args: Record<string, never>; resultat: "imprimee" | "annulee" | null };
   demarrer_serveur_wifi: { args: { port: number; snapshotJson: string }; resultat: string };
   arreter_serveur_wifi: { args: Record<string, never>; resultat: null };
   etat_serveur_wifi: { args: Record<string, never>; resultat: string };
