@@ -41,15 +41,26 @@ async function lancer(o: Options) {
     });
   }
 
-  // The host answers at once: a pull with nothing, or with one change; the push is acknowledged.
+  // The host answers at once: a pull with nothing, or with one change, kept until the page
+  // acknowledges it (as the host does for a pull with `conserver`); the push is acknowledged.
   // The snapshot text is copied as the web view's bridge copies it on its way to the host.
   let lot: unknown[] = [];
+  let debut = 0;
   let octets = 0;
-  const invoke = (async (commande: string, args: { snapshotJson?: string }) => {
+  const invoke = (async (commande: string, args: { snapshotJson?: string; conserver?: boolean; accuse?: number }) => {
     if (commande === "tirer_mutations_wifi") {
-      const r = JSON.stringify({ comptes_maj: null, invitations_maj: null, mutations: lot, revision: 1, sessions: [] });
-      lot = [];
+      const r = JSON.stringify({ accuse: debut + lot.length, comptes_maj: null, invitations_maj: null, mutations: lot, revision: 1, sessions: [] });
+      if (!args.conserver) {
+        debut += lot.length;
+        lot = [];
+      }
       return r;
+    }
+    if (commande === "acquitter_mutations_wifi") {
+      const n = Math.max(0, Math.min((args.accuse ?? 0) - debut, lot.length));
+      lot = lot.slice(n);
+      debut += n;
+      return JSON.stringify({ en_attente: lot.length, ok: true });
     }
     if (commande === "maj_snapshot_wifi") {
       octets = structuredClone(args).snapshotJson?.length ?? 0;

@@ -53,11 +53,68 @@ const WifiState::SnapshotCache& snapshot_cache(WifiState& st) {
 
 namespace {
 
-/// The accounts and invitations of a snapshot, unless the server holds changes of its own not
-/// yet pulled; a session whose account is gone or inactive is revoked.
+bool is_true(const Json& obj, const char* key) {
+  const auto it = obj.find(key);
+  return it != obj.end() && it->is_boolean() && it->get<bool>();
+}
+
+/// The owner's accounts with what the server itself changed and the owner has not pulled yet:
+/// the new salt and hashes of an account whose first access was made here (the owner's copy
+/// still says `premier_acces`). Everything else (role, `actif`, new accounts) is the owner's.
+Json merge_first_accesses(const Json& owners, const Json& ours) {
+  Json merged = owners;
+  for (auto& a : merged) {
+    if (!a.is_object() || !is_true(a, "premier_acces")) continue;
+    const std::string id = text_at(a, "id");
+    for (const auto& mine : ours) {
+      if (!mine.is_object() || id.empty() || !has_id(mine, id)) continue;
+      if (!is_true(mine, "premier_acces")) {
+        for (const char* key : {"sel_hex", "pin_hash_hex", "mot_de_passe_hash_hex", "premier_acces"}) {
+          if (const auto v = mine.find(key); v != mine.end()) a[key] = *v;
+        }
+      }
+      break;
+    }
+  }
+  return merged;
+}
+
+/// An invitation's `statut` only moves forward: active, then reserved, then used or expired;
+/// a cancelled one stays cancelled.
+int status_rank(std::string_view statut) {
+  if (statut == "reservee") return 1;
+  if (statut == "consommee" || statut == "expiree") return 2;
+  if (statut == "annulee") return 3;
+  return 0;
+}
+
+/// The owner's invitations with the `statut` the server moved forward and the owner has not
+/// pulled yet (the same code for the same collaborator).
+Json merge_statuses(const Json& owners, const Json& ours) {
+  Json merged = owners;
+  for (auto& inv : merged) {
+    if (!inv.is_object()) continue;
+    const std::string code = text_at(inv, "code");
+    const std::string statut = text_at(inv, "statut");
+    for (const auto& mine : ours) {
+      if (!mine.is_object() || code.empty() || text_at(mine, "code") != code ||
+          text_at(mine, "collaborateur_id") != text_at(inv, "collaborateur_id")) {
+        continue;
+      }
+      if (const std::string server = text_at(mine, "statut"); status_rank(server) > status_rank(statut)) inv["statut"] = server;
+      break;
+    }
+  }
+  return merged;
+}
+
+/// The accounts and invitations of a snapshot. While the server holds changes of its own not
+/// yet pulled (a first access, an invitation used), those are laid over the owner's lists, so a
+/// revocation or a new invitation made meanwhile on the PC is not undone. A session whose
+/// account is gone or inactive is revoked.
 void apply_people(WifiState& st, const Json* comptes, const Json* invitations) {
-  if (comptes != nullptr && comptes->is_array() && !st.comptes_modifies) {
-    st.comptes = *comptes;
+  if (comptes != nullptr && comptes->is_array()) {
+    st.comptes = st.comptes_modifies ? merge_first_accesses(*comptes, st.comptes) : *comptes;
     for (auto& s : st.sessions) {
       if (!s.is_object()) continue;
       const std::string compte_id = session_account_id(s);
@@ -71,7 +128,9 @@ void apply_people(WifiState& st, const Json* comptes, const Json* invitations) {
       if (!live) revoke_session(s);
     }
   }
-  if (invitations != nullptr && invitations->is_array() && !st.invitations_modifiees) st.invitations = *invitations;
+  if (invitations != nullptr && invitations->is_array()) {
+    st.invitations = st.invitations_modifiees ? merge_statuses(*invitations, st.invitations) : *invitations;
+  }
 }
 
 const Json* member(const Json& snapshot, const char* key) {
@@ -110,6 +169,14 @@ void apply_snapshot(WifiState& st, const Json& snapshot) {
   }
   if (changed) note_data_changed(st);
   st.revision = saturating_next(st.revision);
+}
+
+void lay_queue_over_tables(WifiState& st) {
+  if (st.file_mutations.empty()) return;
+  if (!st.tables.is_object()) st.tables = Json::object();
+  for (const auto& queued : st.file_mutations) overlay(st.tables, queued);
+  note_data_changed(st);
+  st.last_snapshot.generation = UINT64_MAX;
 }
 
 void apply_snapshot_text(WifiState& st, const Json& snapshot, std::string_view text) {

@@ -21,6 +21,9 @@ void apply_snapshot_text(WifiState& st, const Json& snapshot, std::string_view t
 /// False, changing nothing, when the text must be parsed and applied in full.
 bool apply_same_snapshot(WifiState& st, std::string_view text);
 
+/// Lays the pending queue over the server's tables (after the queue was restored at a start).
+void lay_queue_over_tables(WifiState& st);
+
 /// GET /api/wifi/snapshot, behind a checked session.
 Response handle_snapshot_read(const SignedIn& in);
 

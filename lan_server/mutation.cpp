@@ -68,9 +68,11 @@ std::optional<Response> refuse_by_role(const Json& account, const Mutation& m) {
   return std::nullopt;
 }
 
-/// Step 2, parameters: the table and the operation id are required.
+/// Step 2, parameters: the table and the operation id are required, and the table is one of the
+/// five module tables (any other name would be shown to every reader and handed to the owner).
 std::optional<Response> refuse_incomplete(const Mutation& m) {
   if (m.table.empty() || m.op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  if (!is_module_table(m.table)) return api_error(400, "Table inconnue : « " + m.table + " ».");
   return std::nullopt;
 }
 
@@ -180,6 +182,9 @@ Response accept_upsert(WifiState& st, const Mutation& m, const Acceptance& a) {
   }
 
   Json record = *m.record;
+  // Example records are the owner's housekeeping: "Effacer les exemples" removes them without a
+  // deletion marker, so a collaborator's record never carries that flag.
+  record.erase("est_exemple");
   record["version_enregistrement"] = decision.version;
   record["op_uuid"] = m.op_uuid;
   record["cree_le"] = cree_le;
@@ -194,6 +199,11 @@ Response accept_upsert(WifiState& st, const Mutation& m, const Acceptance& a) {
   st.operations_appliquees.push_back(m.op_uuid);
   while (st.operations_appliquees.size() > limits::kAppliedOpsKept) st.operations_appliquees.pop_front();
   Json queued = Json::object();
+  // The version the change was made against, so that the owner's page, whose rows may be newer
+  // than this copy, can tell an edit of its own made in between. A forced change was made
+  // against the version stored here (the collaborator saw it). Without a base version (a
+  // creation) the owner writes it as it comes.
+  if (m.base_version) queued["base_version"] = found != nullptr ? decision.version - 1 : *m.base_version;
   queued["op_uuid"] = m.op_uuid;
   queued["record"] = record;
   queued["table"] = m.table;

@@ -1,9 +1,16 @@
 #include "records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace kalixo::lan {
+
+bool is_module_table(std::string_view table) {
+  static constexpr std::array<std::string_view, 5> kTables = {
+      "vaccinations_bebe", "croissance_eveil_bebe", "alimentation_bebe", "consultations_pediatrie_bebe", "budget_depenses_bebe"};
+  return std::find(kTables.begin(), kTables.end(), table) != kTables.end();
+}
 
 bool has_id(const Json& record, std::string_view id) {
   if (!record.is_object()) return false;

@@ -9,6 +9,9 @@
 
 namespace kalixo::lan {
 
+/// One of the five module tables of the catalogue; collaborators change no other table.
+bool is_module_table(std::string_view table);
+
 /// `record` is an object whose `id` is this text.
 bool has_id(const Json& record, std::string_view id);
 

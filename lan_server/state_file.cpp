@@ -31,6 +31,9 @@ Json state_file_content(const WifiState& st) {
   Json ops = Json::array();
   for (const auto& op : st.operations_appliquees) ops.push_back(op);
   out["applied_op_uuids"] = std::move(ops);
+  // Accepted changes the owner's page has not acknowledged yet: a collaborator was told they are
+  // saved, so they outlive the process.
+  out["mutations_en_attente"] = st.file_mutations;
   out["revision"] = st.revision;
   out["sessions"] = st.sessions;
   return out;
@@ -64,10 +67,18 @@ void write_state_file(const WifiState& st) {
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temp.c_str(), path->c_str()) != 0) {
     ::unlink(temp.c_str());
+    return;
+  }
+  // The new name itself is on disk too: the queue it holds was answered as saved.
+  if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
 }
 
 void read_state_file(WifiState& st, std::uint64_t now) {
+  const bool restore_queue = !st.file_restauree;
+  st.file_restauree = true;
   const auto path = state_file_path(st);
   if (!path) return;
   std::ifstream in(*path, std::ios::binary);
@@ -104,6 +115,14 @@ void read_state_file(WifiState& st, std::uint64_t now) {
     st.operations_appliquees.clear();
     for (const auto& op : *it) {
       if (op.is_string()) st.operations_appliquees.push_back(op.get<std::string>());
+    }
+  }
+  // The queue of a previous run, at the first start only: within one run memory is newer (a
+  // batch acknowledged since the last write must not come back).
+  if (auto it = saved.find("mutations_en_attente"); restore_queue && it != saved.end() && it->is_array()) {
+    st.file_mutations = Json::array();
+    for (const auto& queued : *it) {
+      if (queued.is_object()) st.file_mutations.push_back(queued);
     }
   }
   if (auto it = saved.find("revision"); it != saved.end()) {

@@ -14,13 +14,14 @@ namespace kalixo::lan {
 /// local application data folder is unknown.
 std::optional<std::filesystem::path> state_file_path(const WifiState& st);
 
-/// The file's content: {"applied_op_uuids":[..],"revision":N,"sessions":[..]}.
+/// The file's content: {"applied_op_uuids":[..],"mutations_en_attente":[..],"revision":N,"sessions":[..]}.
 Json state_file_content(const WifiState& st);
 
 /// Writes the file (folders created first). Failures are silent: the state in memory stays.
 void write_state_file(const WifiState& st);
 
-/// Restores what the file holds: live sessions only, the operation ids, a larger revision.
+/// Restores what the file holds: live sessions only, the operation ids, a larger revision, and
+/// (at the first start of the process) the queue of changes not yet acknowledged by the owner.
 /// A missing, unreadable or invalid file changes nothing.
 void read_state_file(WifiState& st, std::uint64_t now);
 

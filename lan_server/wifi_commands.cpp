@@ -1,6 +1,8 @@
 // The six commands through which the owner's page drives the server.
 #include "wifi_commands.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +51,8 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
                    std::lock_guard guard(rt.lock);
                    apply_snapshot_text(rt.state, snapshot, text);
                    read_state_file(rt.state, rt.now_ms());
+                   // Changes accepted before the host last ended are seen by collaborators again.
+                   lay_queue_over_tables(rt.state);
                  }
                  if (!rt.running.load()) {
                    const auto port = static_cast<std::uint16_t>(args["port"].get<std::int64_t>());
@@ -116,18 +120,67 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
     return acknowledge();
   });
 
-  registry.add("tirer_mutations_wifi", {}, [runtime](const Json&) {
+  // Without `conserver`, the batch is handed over once and forgotten. With `conserver` true, the
+  // pull hands over every change not yet acknowledged (again after a reload of the page) with
+  // `accuse`, the number after its last change; `acquitter_mutations_wifi` then forgets what the
+  // owner's page wrote.
+  registry.add("tirer_mutations_wifi", {}, [runtime](const Json& args) {
     WifiRuntime& rt = *runtime;
+    const auto keep_it = args.find("conserver");
+    if (keep_it != args.end() && !keep_it->is_null() && !keep_it->is_boolean()) {
+      return CommandResult::Error("Argument invalide (booléen attendu) : conserver");
+    }
+    const bool keep = keep_it != args.end() && keep_it->is_boolean() && keep_it->get<bool>();
     std::lock_guard guard(rt.lock);
     WifiState& st = rt.state;
     Json out = Json::object();
-    out["mutations"] = std::exchange(st.file_mutations, Json::array());
     out["comptes_maj"] = st.comptes_modifies ? st.comptes : Json(nullptr);
     out["invitations_maj"] = st.invitations_modifiees ? st.invitations : Json(nullptr);
-    st.comptes_modifies = false;
-    st.invitations_modifiees = false;
+    if (keep) {
+      out["accuse"] = st.file_debut + st.file_mutations.size();
+      out["mutations"] = st.file_mutations;
+      st.comptes_remis = out["comptes_maj"];
+      st.invitations_remises = out["invitations_maj"];
+    } else {
+      const std::size_t handed = st.file_mutations.size();
+      out["mutations"] = std::exchange(st.file_mutations, Json::array());
+      st.file_debut += handed;
+      st.comptes_modifies = false;
+      st.invitations_modifiees = false;
+      st.comptes_remis = nullptr;
+      st.invitations_remises = nullptr;
+      if (handed > 0) write_state_file(st);  // the kept queue is empty now
+    }
     out["revision"] = st.revision;
     out["sessions"] = active_session_view(st, rt.now_ms());
+    return CommandResult::Text(to_json_text(out));
+  });
+
+  // The owner's page wrote every change before `accuse` (and stored the accounts and invitations
+  // of that pull): they leave the queue and the state file. A changed flag stays set when the
+  // server changed accounts or invitations again since that pull.
+  registry.add("acquitter_mutations_wifi", {ArgSpec{"accuse", ArgType::Integer, 0}}, [runtime](const Json& args) {
+    WifiRuntime& rt = *runtime;
+    const auto mark = static_cast<std::uint64_t>(args["accuse"].get<std::int64_t>());
+    std::lock_guard guard(rt.lock);
+    WifiState& st = rt.state;
+    std::uint64_t written = 0;
+    if (mark > st.file_debut) {
+      written = std::min<std::uint64_t>(mark - st.file_debut, st.file_mutations.size());
+      auto& queue = st.file_mutations.get_ref<Json::array_t&>();
+      queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(written));
+      st.file_debut += written;
+    }
+    if (st.comptes_modifies && !st.comptes_remis.is_null() && st.comptes_remis == st.comptes) st.comptes_modifies = false;
+    if (st.invitations_modifiees && !st.invitations_remises.is_null() && st.invitations_remises == st.invitations) {
+      st.invitations_modifiees = false;
+    }
+    st.comptes_remis = nullptr;
+    st.invitations_remises = nullptr;
+    if (written > 0) write_state_file(st);
+    Json out = Json::object();
+    out["en_attente"] = st.file_mutations.size();
+    out["ok"] = true;
     return CommandResult::Text(to_json_text(out));
   });
 

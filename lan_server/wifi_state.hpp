@@ -30,6 +30,16 @@ struct WifiState {
   Json tombstones = Json::array();
   Json sessions = Json::array();
   Json file_mutations = Json::array();  // pending queue, oldest first
+  /// How many queued changes left the queue so far: the first one in it is number file_debut
+  /// (counted from 0 since the process started). A pull that keeps its batch answers the number
+  /// after its last change, and the owner's acknowledgement names such a number.
+  std::uint64_t file_debut = 0;
+  /// The queue was restored from the state file (once per process: later starts keep memory).
+  bool file_restauree = false;
+  /// The accounts and invitations handed over by the last pull that keeps its batch: the
+  /// acknowledgement clears a changed flag only when nothing changed since.
+  Json comptes_remis;
+  Json invitations_remises;
   std::deque<std::string> operations_appliquees;
   std::string adresse = "127.0.0.1";
   std::uint16_t port = limits::kDefaultPort;

@@ -1,6 +1,9 @@
 // The six control commands and the state file.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -183,7 +186,7 @@ TEST_F(Commands, SameSnapshotTextAgainGivesWhatAFullApplyGives) {
 TEST_F(Commands, TwoPullsInARow) {
   start(standard_snapshot());
   const std::string token = sign_in("marie");
-  ASSERT_EQ(post("/api/wifi/mutate", {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "r"}}}}, token).status, 200);
+  ASSERT_EQ(post("/api/wifi/mutate", {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "vaccinations_bebe"}, {"record", {{"id", "r"}}}}, token).status, 200);
   ASSERT_EQ(post("/api/wifi/rejoindre", {{"code", "111111"}}).status, 200);
   const Json first = command_json("tirer_mutations_wifi");
   EXPECT_EQ(first["mutations"].size(), 1u);
@@ -216,11 +219,11 @@ TEST_F(Commands, RevocationLeavesTheStatus) {
 TEST_F(Commands, StateFileIsPrivateAndReplacedWhole) {
   start(standard_snapshot());
   const std::string token = sign_in("marie");
-  ASSERT_EQ(post("/api/wifi/mutate", {{"op_uuid", "o1"}, {"type", "delete"}, {"table", "t"}, {"id", "r"}}, token).status, 200);
+  ASSERT_EQ(post("/api/wifi/mutate", {{"op_uuid", "o1"}, {"type", "delete"}, {"table", "vaccinations_bebe"}, {"id", "r"}}, token).status, 200);
 
   std::ifstream in(state_file());
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(text.starts_with(R"({"applied_op_uuids":["o1"],"revision":3,"sessions":[{"compte_id":"c-gest",)")) << text;
+  EXPECT_TRUE(text.starts_with(R"({"applied_op_uuids":["o1"],"mutations_en_attente":[{"id":"r","op_uuid":"o1","table":"vaccinations_bebe","type":"delete","utilisateur":"marie"}],"revision":3,"sessions":[{"compte_id":"c-gest",)")) << text;
   EXPECT_EQ(testing::canonical(text), text);
 
   struct stat file_info {}, dir_info {};
@@ -278,7 +281,7 @@ TEST_F(Commands, RestartRestoresOnlyLiveSessions) {
   // The session whose account is gone stays as it was.
   EXPECT_EQ(command_json("etat_serveur_wifi")["sessions"].size(), 2u);
   // Applied operations survive: a replay is idempotent.
-  const Json replay = post("/api/wifi/mutate", {{"op_uuid", "op-ancien"}, {"type", "upsert"}, {"table", "t"}, {"record", {{"id", "r"}}}},
+  const Json replay = post("/api/wifi/mutate", {{"op_uuid", "op-ancien"}, {"type", "upsert"}, {"table", "vaccinations_bebe"}, {"record", {{"id", "r"}}}},
                            std::string(64, '1')).json();
   EXPECT_EQ(replay, Json({{"idempotent", true}, {"ok", true}, {"revision", 40}}));
 }
@@ -360,6 +363,191 @@ TEST_F(Commands, PackageIdentifierNamesTheFolder) {
     EXPECT_TRUE(fs::exists(data_dir_.path / "KALIXO" / row.folder / "wifi_state.json")) << row.identifiant;
     stop();
   }
+}
+
+// --- Accepted changes outlive the host, and the owner's page hands them over in two steps -------
+
+Json upsert_of(const std::string& op, const std::string& id) {
+  return {{"op_uuid", op}, {"type", "upsert"}, {"table", "vaccinations_bebe"}, {"record", {{"id", id}, {"nom_vaccin", op}}}};
+}
+
+std::vector<std::string> ops_of(const Json& pulled) {
+  std::vector<std::string> out;
+  for (const auto& m : pulled["mutations"]) out.push_back(m["op_uuid"].get<std::string>());
+  return out;
+}
+
+// The host is killed (no clean end) right after a collaborator was answered 200: the next start
+// of the application hands the change to the owner's page once, and collaborators see it again.
+TEST_F(Commands, ChangeAnsweredBeforeTheHostIsKilledIsPulledAfterRestart) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The host: the same server, in a process of its own, until it is killed.
+    ::close(ready[0]);
+    const CommandResult r = registry_.dispatch(
+        "demarrer_serveur_wifi", {{"port", testing::free_port()}, {"snapshotJson", standard_snapshot().dump()}});
+    const Json status = r.ok ? Json::parse(r.value.get<std::string>(), nullptr, false) : Json();
+    const std::uint16_t port = status.is_object() ? status.value("port", std::uint16_t{0}) : 0;
+    if (::write(ready[1], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  // Ends the host on every way out of the test. Only ever a real child's id: kill() with 0 or a
+  // negative id would signal whole process groups.
+  struct Reaper {
+    pid_t pid;
+    bool reaped = false;
+    ~Reaper() {
+      if (reaped || pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
+  std::uint16_t host_port = 0;
+  ASSERT_EQ(::read(ready[0], &host_port, sizeof host_port), static_cast<ssize_t>(sizeof host_port));
+  ::close(ready[0]);
+  ASSERT_NE(host_port, 0);
+
+  port_ = host_port;
+  const std::string token = sign_in("marie");
+  const HttpAnswer accepted = post("/api/wifi/mutate", upsert_of("op-tue", "r-tue"), token);
+  ASSERT_EQ(accepted.status, 200) << accepted.body;
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int how = 0;
+  ASSERT_EQ(::waitpid(child, &how, 0), child);
+  reaper.reaped = true;
+  ASSERT_TRUE(WIFSIGNALED(how));
+
+  // The application starts again: a fresh server in this process, on the same data folder.
+  start(standard_snapshot());
+  Json seen;
+  const HttpAnswer read = get("/api/wifi/snapshot", token);
+  ASSERT_EQ(read.status, 200) << read.body;
+  const Json copy = read.json();
+  for (const auto& r : copy["tables"]["vaccinations_bebe"]) {
+    if (r["id"] == "r-tue") seen = r;
+  }
+  EXPECT_EQ(seen, accepted.json()["record"]);
+  // The phone's replay is answered as already applied, and the owner gets the change once.
+  EXPECT_EQ(post("/api/wifi/mutate", upsert_of("op-tue", "r-tue"), token).json()["idempotent"], true);
+  const Json pulled = command_json("tirer_mutations_wifi");
+  ASSERT_EQ(pulled["mutations"].size(), 1u);
+  EXPECT_EQ(pulled["mutations"][0]["record"], accepted.json()["record"]);
+  EXPECT_EQ(command_json("tirer_mutations_wifi")["mutations"], Json::array());
+  // Handed over: no longer kept, so a later restart does not hand it over again.
+  EXPECT_EQ(read_state()["mutations_en_attente"], Json::array());
+}
+
+TEST_F(Commands, PullThatKeepsItsBatchUntilAcknowledged) {
+  start(standard_snapshot());
+  const std::string token = sign_in("marie");
+  ASSERT_EQ(post("/api/wifi/mutate", upsert_of("o1", "r1"), token).status, 200);
+  ASSERT_EQ(post("/api/wifi/mutate", upsert_of("o2", "r2"), token).status, 200);
+
+  const Json first = command_json("tirer_mutations_wifi", {{"conserver", true}});
+  EXPECT_EQ(ops_of(first), (std::vector<std::string>{"o1", "o2"}));
+  EXPECT_EQ(first["accuse"], 2);
+  // The page reloaded before acknowledging: the same batch again.
+  const Json again = command_json("tirer_mutations_wifi", {{"conserver", true}});
+  EXPECT_EQ(ops_of(again), ops_of(first));
+  EXPECT_EQ(again["accuse"], 2);
+  EXPECT_EQ(read_state()["mutations_en_attente"].size(), 2u);
+
+  // A change arrives between the pull and the acknowledgement: it stays queued.
+  ASSERT_EQ(post("/api/wifi/mutate", upsert_of("o3", "r3"), token).status, 200);
+  // The page wrote only the first change (the second failed for a moment).
+  EXPECT_EQ(command_json("acquitter_mutations_wifi", {{"accuse", 1}}), Json({{"en_attente", 2}, {"ok", true}}));
+  EXPECT_EQ(read_state()["mutations_en_attente"].size(), 2u);
+  const Json next = command_json("tirer_mutations_wifi", {{"conserver", true}});
+  EXPECT_EQ(ops_of(next), (std::vector<std::string>{"o2", "o3"}));
+  EXPECT_EQ(next["accuse"], 3);
+  // An old or repeated mark forgets nothing more; a mark past the end forgets what there is.
+  EXPECT_EQ(command_json("acquitter_mutations_wifi", {{"accuse", 1}})["en_attente"], 2);
+  EXPECT_EQ(command_json("acquitter_mutations_wifi", {{"accuse", 99}})["en_attente"], 0);
+  EXPECT_EQ(read_state()["mutations_en_attente"], Json::array());
+  EXPECT_EQ(command_json("tirer_mutations_wifi", {{"conserver", true}})["mutations"], Json::array());
+
+  // Queue positions go on counting after a pull without the argument.
+  ASSERT_EQ(post("/api/wifi/mutate", upsert_of("o4", "r4"), token).status, 200);
+  EXPECT_EQ(ops_of(command_json("tirer_mutations_wifi")), std::vector<std::string>{"o4"});
+  ASSERT_EQ(post("/api/wifi/mutate", upsert_of("o5", "r5"), token).status, 200);
+  EXPECT_EQ(command_json("tirer_mutations_wifi", {{"conserver", true}})["accuse"], 5);
+
+  EXPECT_EQ(command("tirer_mutations_wifi", {{"conserver", "oui"}}), "ERREUR: Argument invalide (booléen attendu) : conserver");
+  EXPECT_EQ(command("acquitter_mutations_wifi", {{"accuse", -1}}), "ERREUR: Argument hors limites : accuse");
+}
+
+TEST_F(Commands, AcknowledgedAccountsAndInvitationsOnlyWhenUnchangedSincePull) {
+  start(standard_snapshot());
+  ASSERT_EQ(post("/api/wifi/rejoindre", {{"code", "111111"}}).status, 200);
+  const Json first = command_json("tirer_mutations_wifi", {{"conserver", true}});
+  ASSERT_TRUE(first["invitations_maj"].is_array());
+  EXPECT_TRUE(first["comptes_maj"].is_null());
+  // Not acknowledged: handed over again.
+  EXPECT_TRUE(command_json("tirer_mutations_wifi", {{"conserver", true}})["invitations_maj"].is_array());
+  // Another invitation is checked between the pull and the acknowledgement: still to hand over.
+  ASSERT_EQ(post("/api/wifi/rejoindre", {{"code", "777777"}}).status, 200);
+  command("acquitter_mutations_wifi", {{"accuse", 0}});
+  const Json second = command_json("tirer_mutations_wifi", {{"conserver", true}});
+  ASSERT_TRUE(second["invitations_maj"].is_array());
+  command("acquitter_mutations_wifi", {{"accuse", second["accuse"]}});
+  EXPECT_TRUE(command_json("tirer_mutations_wifi", {{"conserver", true}})["invitations_maj"].is_null());
+}
+
+// While the server holds a first access the owner has not pulled, the owner's own changes to
+// accounts and invitations still reach the server, with the server's changes laid over them.
+TEST_F(Commands, OwnersChangesMergedWhileAFirstAccessIsPending) {
+  start(standard_snapshot());
+  const std::string paul = sign_in("paul");
+  const Json first_access = {{"identifiant", "nouveau"}, {"pin_hash_hex", "pin-nouveau"}, {"mot_de_passe_hash_hex", "mdp-nouveau"},
+                             {"nouveau_sel_hex", "ffeeddccbbaa99887766554433221100"}, {"nouveau_pin_hash_hex", "pin2"},
+                             {"nouveau_mdp_hash_hex", "mdp2"}};
+  ASSERT_EQ(post("/api/wifi/login", first_access).status, 200);
+  ASSERT_EQ(post("/api/wifi/rejoindre", {{"code", "111111"}}).status, 200);  // reserved
+  ASSERT_EQ(post("/api/wifi/rejoindre", {{"code", "777777"}}).status, 200);  // reserved
+
+  // Meanwhile on the PC: paul is revoked, lea becomes a manager, invitation 111111 is validated
+  // by hand, 888888 is dropped and a new one is made.
+  Json snap = standard_snapshot();
+  for (auto& a : snap["comptes"]) {
+    if (a["id"] == "c-oper") a["actif"] = false;
+    if (a["id"] == "c-lect") a["role"] = "gestionnaire";
+  }
+  Json invitations = Json::array();
+  invitations.push_back({{"code", "123123"}, {"collaborateur_id", "c-lect"}, {"identifiant", "lea"}, {"statut", "active"}});
+  for (auto inv : snap["invitations"]) {
+    if (inv["code"] == "888888") continue;
+    if (inv["code"] == "111111") inv["statut"] = "consommee";
+    invitations.push_back(inv);
+  }
+  snap["invitations"] = invitations;
+  command("maj_snapshot_wifi", {{"snapshotJson", snap.dump()}});
+
+  // The revocation holds at once; the first access is kept.
+  EXPECT_NE(get("/api/wifi/snapshot", paul).status, 200);
+  EXPECT_EQ(post("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", "pin2"}, {"mot_de_passe_hash_hex", "mdp2"}}).status, 200);
+  const Json pulled = command_json("tirer_mutations_wifi");
+  Json expected_accounts = snap["comptes"];
+  for (auto& a : expected_accounts) {
+    if (a["id"] == "c-neuf") {
+      a["sel_hex"] = "ffeeddccbbaa99887766554433221100";
+      a["pin_hash_hex"] = "pin2";
+      a["mot_de_passe_hash_hex"] = "mdp2";
+      a["premier_acces"] = false;
+    }
+  }
+  EXPECT_EQ(pulled["comptes_maj"], expected_accounts);
+  // The owner's list, with the server's statuses where they moved on (not 111111, which the
+  // owner validated by hand meanwhile).
+  Json expected_invitations = invitations;
+  for (auto& inv : expected_invitations) {
+    if (inv["code"] == "777777") inv["statut"] = "reservee";
+  }
+  EXPECT_EQ(pulled["invitations_maj"], expected_invitations);
 }
 
 }  // namespace

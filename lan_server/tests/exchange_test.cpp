@@ -72,7 +72,9 @@ TEST_P(Versions, FollowTheStoredRecord) {
   command("maj_snapshot_wifi", {{"snapshotJson", snap.dump()}});
   const std::uint64_t revision = snapshot()["revision"];
 
-  Json body = upsert("op-1", "vaccinations_bebe", {{"id", "r1"}, {"nom_vaccin", "nouveau"}, {"version_enregistrement", 99}});
+  // The owner's housekeeping flag never comes from a collaborator.
+  Json body = upsert("op-1", "vaccinations_bebe",
+                     {{"id", "r1"}, {"nom_vaccin", "nouveau"}, {"version_enregistrement", 99}, {"est_exemple", true}});
   if (!c.base_version.is_null()) body["base_version"] = c.base_version;
   if (c.force) body["force"] = true;
   advance(1000);
@@ -95,6 +97,13 @@ TEST_P(Versions, FollowTheStoredRecord) {
                          {"est_formation", false}};
   EXPECT_EQ(j, Json({{"ok", true}, {"record", expected}, {"revision", revision + 1}}));
   EXPECT_EQ(record("vaccinations_bebe", "r1"), expected);
+  // The queued change carries the version it was made against: the base sent, or the stored
+  // version a forced change overrode; nothing without a base (the owner writes it unchecked).
+  Json queued = {{"op_uuid", "op-1"}, {"record", expected}, {"table", "vaccinations_bebe"}, {"type", "upsert"}, {"utilisateur", "marie"}};
+  if (c.base_version.is_number_integer() && c.base_version.get<std::int64_t>() >= 0) {
+    queued["base_version"] = c.stored_version.is_null() ? c.base_version : Json(c.version - 1);
+  }
+  EXPECT_EQ(command_json("tirer_mutations_wifi")["mutations"], Json::array({queued}));
 }
 
 const VersionCase kVersionCases[] = {
@@ -156,6 +165,10 @@ const RefusalCase kMutationRefusals[] = {
     {"table_not_text", "marie", with(kUpsert, {{"table", 3}}), 400, "Paramètres de mutation incomplets (table/op_uuid)."},
     {"no_op_uuid", "marie", with(kUpsert, {{"op_uuid", ""}}), 400, "Paramètres de mutation incomplets (table/op_uuid)."},
     {"unknown_type", "marie", with(kUpsert, {{"type", "patch"}}), 400, "Type de mutation inconnu."},
+    {"unknown_table_upsert", "marie", with(kUpsert, {{"table", "comptes"}}), 400, "Table inconnue : « comptes »."},
+    {"unknown_table_delete", "marie", with(kDelete, {{"table", "journal"}}), 400, "Table inconnue : « journal »."},
+    {"table_name_near_a_module", "marie", with(kUpsert, {{"table", "vaccinations_bebe "}}), 400,
+     "Table inconnue : « vaccinations_bebe  »."},
     {"delete_without_id", "marie", with(kDelete, {{"id", nullptr}}), 400, "Identifiant à supprimer manquant."},
     {"upsert_without_record", "marie", with(kUpsert, {{"record", nullptr}}), 400, "Enregistrement manquant."},
     {"record_not_object", "marie", with(kUpsert, {{"record", "x"}}), 400, "Enregistrement manquant."},

@@ -27,13 +27,17 @@ import { CycleEchange } from "./cycle-echange";
 import { creerInvitation } from "./invitations";
 import { CacheSnapshot, MESSAGE_SANS_HOTE, construireSnapshot, basculerServeur, etatServeurRepos, normaliserEtatServeur, revoquerAppareil, type InvokeHote, type MemoireSnapshot } from "./serveur";
 
-// Makes the journal entry of one record write fail, so that the write fails as a whole.
+// Makes the journal entry of one record write fail (while `panne.active`), so that the write
+// fails as a whole.
+const panne = vi.hoisted(() => ({ active: true }));
 vi.mock("../../engine/donnees/journal", async (original) => {
   const vrai = await original<typeof import("../../engine/donnees/journal")>();
   return {
     ...vrai,
     ajouterJournal: (...args: Parameters<typeof vrai.ajouterJournal>) =>
-      args[1] === "CREATION" && args[2].endsWith(":panne") ? Promise.reject(new Error("Quota dépassé")) : vrai.ajouterJournal(...args),
+      panne.active && args[1] === "CREATION" && args[2].endsWith(":panne")
+        ? Promise.reject(new Error("Quota dépassé"))
+        : vrai.ajouterJournal(...args),
   };
 });
 
@@ -82,6 +86,7 @@ async function journal() {
 }
 
 beforeEach(async () => {
+  panne.active = true;
   await supprimerBase();
   let ms = T0;
   definirHorloge(() => (ms += 5));
@@ -292,16 +297,36 @@ describe("exchange cycle", () => {
     expect(await lireLigne(VAC, "panne")).toBeUndefined();
   });
 
-  it("stores the server's accounts and invitations and hands them on", async () => {
+  it("takes only a first access from the server's accounts, and only forward statuses from its invitations", async () => {
+    // The owner revoked Awa and made Bob a manager after Awa's first access reached the server.
+    const awa: Account = { ...PROPRIETAIRE, id: "c2", identifiant: "awa", role: "operateur", premier_acces: true, sel_hex: "ancien", pin_hash_hex: "pin0", mot_de_passe_hash_hex: "mdp0" };
+    const bob: Account = { ...PROPRIETAIRE, id: "c3", identifiant: "bob", role: "lecteur", premier_acces: false, mot_de_passe_hash_hex: "mdp-b" };
+    await ecrireCompte({ ...awa, actif: false });
+    await ecrireCompte({ ...bob, role: "gestionnaire" });
+    const serveur = [
+      { ...PROPRIETAIRE, pin_hash_hex: "ancien-pin-du-proprietaire" },
+      { ...awa, actif: true, premier_acces: false, sel_hex: "neuf", pin_hash_hex: "pin1", mot_de_passe_hash_hex: "mdp1" },
+      bob,
+      { ...PROPRIETAIRE, id: "c9", identifiant: "inconnu" },
+      { sans: "id" },
+    ];
+    // Invitations: A reserved on the server, B validated here by hand meanwhile, C made here since.
+    const inv = (code: string, statut: string) => ({ ...creerInvitation({ id: "c2", identifiant: "awa", nom_complet: "Awa" }, "http://h", T0, code), statut });
+    await ecrireMeta("invitations_equipe", [inv("333333", "active"), inv("222222", "consommee"), inv("111111", "active")]);
+    const invitationsServeur = [inv("222222", "reservee"), inv("111111", "reservee"), inv("999999", "active"), "bruit"];
     const surComptes = vi.fn();
     const surInvitations = vi.fn();
-    const maj = { ...PROPRIETAIRE, id: "c2", identifiant: "awa", role: "operateur", premier_acces: false, sel_hex: "neuf" };
-    const invitations = [{ code: "123456", statut: "consommee" }, "bruit"];
-    const { c } = cycle({ tirer_mutations_wifi: tirage([], { comptes_maj: [PROPRIETAIRE, maj, { sans: "id" }], invitations_maj: invitations }) }, { surComptes, surInvitations });
+    const { c } = cycle({ tirer_mutations_wifi: tirage([], { comptes_maj: serveur, invitations_maj: invitationsServeur }) }, { surComptes, surInvitations });
     await c.executer();
-    expect((await listerComptes()).find((a) => a.id === "c2")).toEqual(maj);
-    expect(surComptes.mock.calls[0][0]).toHaveLength(2);
-    expect(surInvitations).toHaveBeenCalledWith([{ code: "123456", statut: "consommee" }]);
+    const comptes = await listerComptes();
+    expect(comptes.find((a) => a.id === "c2")).toEqual({ ...awa, actif: false, premier_acces: false, sel_hex: "neuf", pin_hash_hex: "pin1", mot_de_passe_hash_hex: "mdp1" });
+    expect(comptes.find((a) => a.id === "c3")).toEqual({ ...bob, role: "gestionnaire" });
+    expect(comptes.find((a) => a.id === "p1")).toEqual(PROPRIETAIRE);
+    expect(comptes.map((a) => a.id).sort()).toEqual(["c2", "c3", "p1"]);
+    expect(surComptes.mock.calls[0][0]).toHaveLength(3);
+    const attendues = [inv("333333", "active"), inv("222222", "consommee"), inv("111111", "reservee")];
+    expect(surInvitations).toHaveBeenCalledWith(attendues);
+    expect(JSON.parse(await c.texteSnapshot()).invitations.map((i: { statut: string }) => i.statut)).toEqual(["active", "consommee", "reservee"]);
   });
 
   it("pushes on every round but builds the snapshot only when data changed", async () => {
@@ -384,6 +409,100 @@ describe("exchange cycle", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe("hand-over kept by the host until acknowledged", () => {
+  /** A host that keeps every change until the page names its mark, as the LAN server does. */
+  function hoteQuiGarde(file: Array<{ [cle: string]: unknown }>) {
+    let debut = 0;
+    const acquits: number[] = [];
+    const reponses: Reponses = {
+      tirer_mutations_wifi: (args) => {
+        expect(args).toEqual({ conserver: true });
+        return JSON.stringify({ accuse: debut + file.length, comptes_maj: null, invitations_maj: null, mutations: file, revision: 7, sessions: [] });
+      },
+      acquitter_mutations_wifi: (args) => {
+        const { accuse } = args as { accuse: number };
+        acquits.push(accuse);
+        const n = Math.max(0, Math.min(accuse - debut, file.length));
+        file.splice(0, n);
+        debut += n;
+        return JSON.stringify({ en_attente: file.length, ok: true });
+      },
+    };
+    return { reponses, acquits, file };
+  }
+  const creation = (op: string, id: string) => ({ op_uuid: op, record: { id, nom_vaccin: op }, table: VAC, type: "upsert", utilisateur: "awa" });
+
+  it("a page reloaded before acknowledging gets the same batch again and writes each change once", async () => {
+    const h = hoteQuiGarde([creation("o1", "n1"), { id: "n1", op_uuid: "o2", table: VAC, type: "delete", utilisateur: "awa" }, creation("o3", "n3")]);
+    // The web process dies between writing the batch and acknowledging it.
+    const mourante = cycle({ ...h.reponses, acquitter_mutations_wifi: () => Promise.reject(new Error("processus web terminé")) });
+    expect((await mourante.c.executer())?.erreur).toBe("processus web terminé");
+    expect(h.file).toHaveLength(3);
+
+    fermerBase(); // the reload: a new page, a new cycle, the same database
+    const { c } = cycle(h.reponses);
+    expect(await c.executer()).toEqual({ appliquees: 3, refusees: 0 });
+    expect(h.acquits).toEqual([3]);
+    expect(h.file).toEqual([]);
+    expect(await lireLigne(VAC, "n1")).toBeUndefined();
+    expect(await lireLigne(VAC, "n3")).toMatchObject({ op_uuid: "o3", version_enregistrement: 1 });
+    // n3 was written once; the record created then deleted ends deleted again.
+    expect((await journal()).filter((l) => l.includes(":n3"))).toEqual([`awa CREATION ${VAC}:n3 version=1`]);
+  });
+
+  it("a database failure leaves that change and the later ones on the host for the next round", async () => {
+    const h = hoteQuiGarde([creation("o1", "n1"), creation("o2", "panne"), creation("o3", "n3")]);
+    const { c, h: appels } = cycle(h.reponses);
+    expect(await c.executer()).toEqual({ appliquees: 1, refusees: 0, reportees: 2 });
+    expect(h.acquits).toEqual([1]);
+    expect(h.file.map((m) => m.op_uuid)).toEqual(["o2", "o3"]);
+    expect(await lireLigne(VAC, "n3")).toBeUndefined();
+    expect(appels.appels.at(-1)?.commande).toBe("maj_snapshot_wifi");
+
+    panne.active = false;
+    expect(await c.executer()).toEqual({ appliquees: 2, refusees: 0 });
+    expect(h.file).toEqual([]);
+    expect((await listerTable(VAC)).map((r) => r.id).sort()).toEqual(["n1", "n3", "panne"]);
+    expect((await journal()).some((l) => l.includes("MUTATION_REFUSEE"))).toBe(false);
+    // Nothing new: no acknowledgement.
+    await c.executer();
+    expect(h.acquits).toEqual([1, 3]);
+  });
+
+  it("a change made against an older version than the owner's row goes to the conflict dialogue", async () => {
+    await ecrireEnregistrement(VAC, { id: "r1", nom_vaccin: "Maître", est_exemple: true }, "maman");
+    const ligne = await ecrireEnregistrement(VAC, { id: "r1", nom_vaccin: "Maître modifié" }, "maman"); // v2, made after the server's copy
+    await ecrireEnregistrement(VAC, { id: "r2", nom_vaccin: "Ex", est_exemple: true }, "maman");
+    const telephone = { id: "r1", nom_vaccin: "Téléphone", version_enregistrement: 2, op_uuid: "o1" };
+    const h = hoteQuiGarde([
+      { base_version: 1, op_uuid: "o1", record: telephone, table: VAC, type: "upsert", utilisateur: "awa" },
+      { base_version: 1, op_uuid: "o2", record: { id: "r2", nom_vaccin: "Ex modifié", version_enregistrement: 2, op_uuid: "o2" }, table: VAC, type: "upsert", utilisateur: "awa" },
+      creation("o3", "n3"),
+    ]);
+    const surConflits = vi.fn();
+    const { c } = cycle(h.reponses, { surConflits });
+    expect(await c.executer()).toEqual({ appliquees: 2, refusees: 0, conflits: 1 });
+    expect(surConflits).toHaveBeenCalledWith([{ table: VAC, id: "r1", local: ligne, distant: telephone, source: "wifi" }]);
+    expect(await lireLigne(VAC, "r1")).toEqual(ligne);
+    // Same base as the owner's row: written, and an example edited by a collaborator is a real record.
+    expect(await lireLigne(VAC, "r2")).toMatchObject({ nom_vaccin: "Ex modifié", version_enregistrement: 2, est_exemple: false });
+    expect(await lireLigne(VAC, "n3")).toMatchObject({ version_enregistrement: 1, est_exemple: false });
+    // Handed to the dialogue, the change leaves the host.
+    expect(h.file).toEqual([]);
+  });
+
+  it("a change already written is no conflict when it comes again", async () => {
+    const change = { base_version: 1, op_uuid: "o1", record: { id: "r1", nom_vaccin: "Téléphone", op_uuid: "o1" }, table: VAC, type: "upsert", utilisateur: "awa" };
+    await ecrireEnregistrement(VAC, { id: "r1", nom_vaccin: "Maître" }, "maman");
+    await ecrireEnregistrement(VAC, { ...change.record, est_exemple: false }, "awa"); // written before a reload: v2
+    const surConflits = vi.fn();
+    const { c } = cycle(hoteQuiGarde([change]).reponses, { surConflits });
+    expect(await c.executer()).toEqual({ appliquees: 1, refusees: 0 });
+    expect(surConflits).not.toHaveBeenCalled();
+    expect(await lireLigne(VAC, "r1")).toMatchObject({ nom_vaccin: "Téléphone", version_enregistrement: 2 });
   });
 });
 

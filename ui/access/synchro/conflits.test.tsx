@@ -29,6 +29,14 @@ describe("settling a conflict", () => {
     await expect(resoudreConflit(conflit("r1", "wifi"), "local", { utilisateur: "awa" })).rejects.toThrow("Session Wi-Fi non active.");
     expect(await listerTable(VAC)).toEqual([]);
   });
+
+  it("on the owner's PC, a Wi-Fi change met by a newer row of the owner's is settled here", async () => {
+    await ecrireEnregistrement(VAC, { id: "r1", nom_vaccin: "L" }, "maman");
+    const distant = { id: "r1", nom_vaccin: "Téléphone", version_enregistrement: 3 };
+    const message = await resoudreConflit({ ...conflit("r1", "wifi"), distant }, "distant", { utilisateur: "maman", appareilMaitre: true });
+    expect(message).toBe("Conflit résolu sur r1 (version distante appliquée).");
+    expect(await lireLigne(VAC, "r1")).toMatchObject({ nom_vaccin: "Téléphone", version_enregistrement: 4 });
+  });
 });
 
 describe("pending list", () => {

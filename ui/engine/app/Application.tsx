@@ -135,7 +135,11 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
       conflits={conflits.conflits}
       onFermer={() => void conflits.vider()}
       onResoudre={async (k: Conflit, ch: ChoixConflit) => {
-        const message = await resoudreConflit(k, ch, { utilisateur, resoudreWifi: collaborateur && wifi.jeton ? client.resoudreConflit : undefined });
+        const message = await resoudreConflit(k, ch, {
+          utilisateur,
+          resoudreWifi: collaborateur && wifi.jeton ? client.resoudreConflit : undefined,
+          appareilMaitre: !collaborateur,
+        });
         conflits.retirerPremier();
         if (message !== null) afficherMessage(message);
         if (!collaborateur) {

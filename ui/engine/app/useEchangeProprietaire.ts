@@ -29,6 +29,8 @@ export function useEchangeProprietaire(session: Session, onConflits: (conflits: 
   memoire.current = { structure: session.structure, invitations: session.invitations };
   const rappels = useRef(session);
   rappels.current = session;
+  const rappelConflits = useRef(onConflits);
+  rappelConflits.current = onConflits;
 
   const [cycle] = useState(
     () =>
@@ -43,6 +45,7 @@ export function useEchangeProprietaire(session: Session, onConflits: (conflits: 
           setRevisionDonneesExternes((r) => r + 1);
         },
         surServeur: (maj) => rappels.current.setEtatServeur((e) => (e.actif ? { ...e, ...maj } : e)),
+        surConflits: (conflits) => rappelConflits.current(conflits),
       }),
   );
   const actif = hotePresent() && !session.estSecondaire && session.etatServeur.actif;

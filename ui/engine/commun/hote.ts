@@ -18,7 +18,9 @@ export interface CommandesHote {
   etat_serveur_wifi: { args: Record<string, never>; resultat: string };
   /** `jeton` names the text pushed; `memeTexteQue` stands for the text last pushed with that token. */
   maj_snapshot_wifi: { args: { snapshotJson: string; jeton?: string; memeTexteQue?: string }; resultat: string };
-  tirer_mutations_wifi: { args: Record<string, never>; resultat: string };
+  /** `conserver`: the batch stays on the host until `acquitter_mutations_wifi` names its mark `accuse`. */
+  tirer_mutations_wifi: { args: { conserver?: boolean }; resultat: string };
+  acquitter_mutations_wifi: { args: { accuse: number }; resultat: string };
   revoquer_session_wifi: { args: { token: string }; resultat: null };
 }
 

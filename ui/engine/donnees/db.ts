@@ -75,6 +75,12 @@ function versionSuivante(existant: Enregistrement | undefined): number {
   return existant && Number.isFinite(v) && v >= 1 ? Math.trunc(v) + 1 : 1;
 }
 
+/** A stored row's version; a row without a usable one counts as version 1. */
+function versionStockee(ligne: Enregistrement): number {
+  const v = Number(ligne.version_enregistrement);
+  return Number.isFinite(v) && v >= 1 ? Math.trunc(v) : 1;
+}
+
 function texteNonVide(v: unknown): string | null {
   if (v == null) return null;
   const t = String(v);
@@ -121,6 +127,30 @@ export async function ecrireEnregistrement(
       await ajouterJournal(utilisateur, existant ? "MODIFICATION" : "CREATION", `${table}:${id}`, `version=${ligne.version_enregistrement}`);
     }
     return ligne;
+  });
+}
+
+/**
+ * The record write of a change made elsewhere against version `versionBase` of the row: when the
+ * stored row is newer than that base (an edit made here meanwhile), nothing is written and the
+ * stored row is answered as a conflict. A row already written by the same `op_uuid` is the change
+ * itself, applied before: returned unchanged, as by the record write. One transaction.
+ */
+export async function ecrireEnregistrementSurVersion(
+  table: string,
+  valeurs: Valeurs,
+  utilisateur: string,
+  versionBase: number,
+): Promise<{ ligne: Enregistrement; conflit?: undefined } | { conflit: Enregistrement; ligne?: undefined }> {
+  const db = base();
+  const store = db.module(table);
+  const id = texteNonVide(valeurs?.id);
+  return db.transaction("rw", [store, db.journal, db.meta], async () => {
+    const existant = id === null ? undefined : await store.get(id);
+    if (existant && existant.op_uuid !== texteNonVide(valeurs.op_uuid) && versionStockee(existant) > versionBase) {
+      return { conflit: existant };
+    }
+    return { ligne: await ecrireEnregistrement(table, valeurs, utilisateur) };
   });
 }
 
