@@ -295,9 +295,23 @@ export function TableEnregistrements(p: Proprietes) {
     calculer();
     window.addEventListener("scroll", calculer, { passive: true, capture: true });
     window.addEventListener("resize", calculer);
+    // The table also moves without any scroll or resize event: a window resized in one step fires
+    // its event before the layout of the new size (phone or desktop frame) is drawn, and the cards
+    // or tools above the table change height. Its own size and that of the page it scrolls in tell.
+    const observateur = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => calculer());
+    const table = corps.current?.closest("table");
+    if (observateur && table) {
+      observateur.observe(table);
+      for (let parent = table.parentElement; parent; parent = parent.parentElement) {
+        const defilement = getComputedStyle(parent).overflowY;
+        if (defilement === "auto" || defilement === "scroll") observateur.observe(parent);
+      }
+      observateur.observe(document.body);
+    }
     return () => {
       window.removeEventListener("scroll", calculer, { capture: true });
       window.removeEventListener("resize", calculer);
+      observateur?.disconnect();
     };
   }, [n]);
 
