@@ -469,6 +469,22 @@ describe("frame by viewport", () => {
     const bandeau = page.getByRole("status").filter({ hasText: "Mode formation — Données fictives isolées" });
     await bandeau.waitFor();
     expect(await bandeau.evaluate((e) => getComputedStyle(e).backgroundColor)).toBe("rgb(37, 99, 235)");
+    // Pinned under the header, the form scrolled to its end, with the phone's context bar under it.
+    const sousEntete = async () => {
+      await page.evaluate(() => window.scrollTo({ top: document.documentElement.scrollHeight, behavior: "instant" }));
+      return page.evaluate(() => {
+        const bas = (s: string) => document.querySelector(s)?.getBoundingClientRect().bottom;
+        const haut = (s: string) => document.querySelector(s)?.getBoundingClientRect().top;
+        const contexte = [...document.querySelectorAll(".espace-contexte, .barre-contextuelle")].find((e) => e.getClientRects().length > 0);
+        return {
+          defile: window.scrollY > 0,
+          bandeau: Math.round(haut(".bandeau-formation")! - bas("header.entete")!),
+          contexte: contexte ? Math.round(contexte.getBoundingClientRect().top - bas(".bandeau-formation")!) : 0,
+        };
+      });
+    };
+    expect(await sousEntete()).toEqual({ defile: true, bandeau: 0, contexte: 0 });
+    await capture(page, "coquille-formation-formulaire-360");
     const sortie = bandeau.getByRole("button", { name: "Revenir au mode opérationnel" });
     const boite = await sortie.boundingBox();
     expect(Math.min(boite?.width ?? 0, boite?.height ?? 0)).toBeGreaterThanOrEqual(44);

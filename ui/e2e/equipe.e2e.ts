@@ -169,6 +169,33 @@ describe("team on the home Wi-Fi, with the real LAN server", () => {
     expect(comptes.find((c) => c.identifiant === "papa")?.premier_acces).not.toBe(true);
   });
 
+  it("the phone's banner takes one line and its main menu opens fully in sight below banner and header", async () => {
+    const bandeau = telephone.getByRole("region", { name: "Session Wi-Fi équipe" });
+    for (const defilement of [0, 400]) {
+      await telephone.evaluate((y) => window.scrollTo({ top: y, behavior: "instant" }), defilement);
+      const boite = (await bandeau.boundingBox())!;
+      expect(boite.height).toBeLessThanOrEqual(56);
+      await telephone.getByRole("button", { name: "Menu principal" }).click();
+      const menu = telephone.getByRole("navigation", { name: "Menu principal" });
+      await menu.waitFor();
+      // Each entry's middle is the entry itself: neither header nor banner lies over it.
+      const couvertes = await menu.evaluate((nav) =>
+        [...nav.querySelectorAll("button")].slice(0, 3).flatMap((b) => {
+          const r = b.getBoundingClientRect();
+          const dessus = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return b.contains(dessus) ? [] : [`${b.textContent} sous ${dessus?.className}`];
+        }),
+      );
+      expect(couvertes).toEqual([]);
+      const [entete, tiroir] = await Promise.all([telephone.locator("header.entete").boundingBox(), menu.boundingBox()]);
+      expect(tiroir!.y).toBeGreaterThanOrEqual(entete!.y + entete!.height - 0.5);
+      await capture(telephone, `equipe-menu-bandeau-360-${defilement}`);
+      await telephone.mouse.click(350, 700);
+      await menu.waitFor({ state: "detached" });
+    }
+    await telephone.evaluate(() => window.scrollTo({ top: 0, behavior: "instant" }));
+  });
+
   it("a write made while the server cannot be reached waits, then is sent once", async () => {
     await telephone.route("**/api/wifi/mutate", (r) => r.abort("connectionrefused"));
     await ajouterRepas(telephone, "Bouillie hors ligne");

@@ -233,6 +233,30 @@ describe("module workspace (owner)", () => {
     expect(await auMilieu()).toBe(id);
   });
 
+  it("keeps the rows drawn when the window narrows from desktop to phone width in one step", async () => {
+    // The resize event comes while the desktop frame is still drawn at phone width, the table far
+    // down the page; the phone frame then brings it up without any further event.
+    const petitTelephone = { width: 360, height: 640 };
+    for (const [depart, arrivee] of [
+      [FORMATS.bureau, petitTelephone],
+      [petitTelephone, FORMATS.bureau],
+    ]) {
+      const disposition = (taille: { width: number }) => (taille.width < 640 ? "telephone" : "bureau");
+      await page.setViewportSize(depart);
+      await page.waitForFunction((d) => document.documentElement.dataset.disposition === d, disposition(depart));
+      await ouvrirModule(page, "module4");
+      const e = espace(page, "module4");
+      await expect.poll(() => e.lignes.count()).toBe(3);
+      await page.setViewportSize(arrivee);
+      await page.waitForFunction((d) => document.documentElement.dataset.disposition === d, disposition(arrivee));
+      // No scroll gesture: the three rows are drawn again where the table now sits.
+      await expect.poll(() => e.lignes.count(), { timeout: 3_000 }).toBe(3);
+      expect(await page.evaluate(() => window.scrollY)).toBe(0);
+      await e.lignes.first().scrollIntoViewIfNeeded();
+      expect(await e.lignes.first().isVisible()).toBe(true);
+    }
+  });
+
   it("draws the list, the form and the sheet at phone, tablet and desktop widths", async () => {
     for (const format of ["telephone", "tablette", "bureau"] as const) {
       await page.setViewportSize(FORMATS[format]);

@@ -268,6 +268,13 @@ describe("encrypted backup", () => {
     await telechargement.saveAs(fichier);
     await dialogueExport(page).waitFor({ state: "detached" });
     await expect.poll(() => message(page).textContent()).toMatch(/^Sauvegarde chiffrée AES-256-GCM créée\. /);
+    // The confirmation is brought into view below the pinned header, not behind it.
+    await expect
+      .poll(async () => {
+        const [m, h] = await Promise.all([message(page).boundingBox(), page.locator("header.entete").boundingBox()]);
+        return m !== null && h !== null && m.y >= h.y + h.height - 0.5 && m.y + m.height <= page.viewportSize()!.height;
+      })
+      .toBe(true);
 
     const texte = readFileSync(fichier, "utf8");
     const enveloppe = JSON.parse(texte);

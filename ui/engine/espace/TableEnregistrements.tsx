@@ -19,6 +19,8 @@ const CADRE_ETROIT = 480;
 const LARGEUR_TEXTE_MINIMALE = 100;
 /** Left and right padding of a cell, as in the style sheet. */
 const PADDING_CELLULE = 8;
+/** Most a column is widened by what its drawn cells show beyond their box. */
+const DEBORD_MAX = 240;
 
 /**
  * What a column shows: key facts (the code in the first column, dates, amounts and numbers, phone
@@ -80,7 +82,7 @@ export function largeurTexte(texte: string, police: { poids: number; taille: num
 // the search box then only takes the largest of the shown records'.
 const largeursParEnregistrement = new WeakMap<object, { signature: string; largeurs: number[] }>();
 
-/** Widths of the key-fact cells of `e` (0 where the column is a text). */
+/** Widths of the key-fact cells of `e`, and of the longest word where the column is a text. */
 function largeursClesEnregistrement(
   e: Valeurs,
   signature: string,
@@ -92,7 +94,12 @@ function largeursClesEnregistrement(
 ): number[] {
   const connue = largeursParEnregistrement.get(e);
   if (connue && connue.signature === signature) return connue.largeurs;
-  const largeurs = genres.map((g, i) => (g === "texte" ? 0 : largeurCleCellule(g, texteCellule(champs[i], e[colonnes[i]], devise), polices)));
+  const largeurs = genres.map((g, i) => {
+    const texte = texteCellule(champs[i], e[colonnes[i]], devise);
+    // A long text wraps between its words, never inside one: its column holds its longest word.
+    if (g === "texte") return Math.max(0, ...texte.split(/\s+/).map((mot) => largeurTexte(mot, { poids: 400, taille: 0.9 * polices.taille, famille: polices.famille })));
+    return largeurCleCellule(g, texte, polices);
+  });
   largeursParEnregistrement.set(e, { signature, largeurs });
   return largeurs;
 }
@@ -261,8 +268,8 @@ const Ligne = memo(function Ligne({ module, colonnes, champs, devise, e, coche, 
         );
       })}
       <td className="col-actions">
-        <button type="button" className="bouton-ligne" onClick={() => onOuvrir(e)}>
-          Ouvrir
+        <button type="button" className="bouton-ligne bouton-icone" aria-label="Ouvrir" title="Ouvrir" onClick={() => onOuvrir(e)}>
+          <Icone nom="apercu" />
         </button>
         {peutEcrire && (
           <button type="button" className="bouton-ligne bouton-icone" aria-label="Modifier" title="Modifier" onClick={() => onModifier(e)}>
@@ -295,9 +302,23 @@ export function TableEnregistrements(p: Proprietes) {
     calculer();
     window.addEventListener("scroll", calculer, { passive: true, capture: true });
     window.addEventListener("resize", calculer);
+    // The table also moves without any scroll or resize event: a window resized in one step fires
+    // its event before the layout of the new size (phone or desktop frame) is drawn, and the cards
+    // or tools above the table change height. Its own size and that of the page it scrolls in tell.
+    const observateur = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => calculer());
+    const table = corps.current?.closest("table");
+    if (observateur && table) {
+      observateur.observe(table);
+      for (let parent = table.parentElement; parent; parent = parent.parentElement) {
+        const defilement = getComputedStyle(parent).overflowY;
+        if (defilement === "auto" || defilement === "scroll") observateur.observe(parent);
+      }
+      observateur.observe(document.body);
+    }
     return () => {
       window.removeEventListener("scroll", calculer, { capture: true });
       window.removeEventListener("resize", calculer);
+      observateur?.disconnect();
     };
   }, [n]);
 
@@ -306,6 +327,11 @@ export function TableEnregistrements(p: Proprietes) {
   // The first column makes room for the "EXEMPLE" badge when example records are shown.
   const avecExemples = useMemo(() => affiches.some((e) => e.est_exemple === true), [affiches]);
   const cadre = useRef<HTMLDivElement>(null);
+  // What the drawn cells of each column show beyond their box, as the engine lays them out: the
+  // widths above are measured on a canvas, and an engine that draws the table's font wider than
+  // it measures it would otherwise cut a key fact. Only grows, and starts again with the columns.
+  const [debords, setDebords] = useState<number[]>([]);
+  useLayoutEffect(() => setDebords([]), [module.id]);
   // A table shown again starts from the frame and fonts last measured: the measure that follows
   // before the first paint then mostly finds them unchanged and draws nothing again.
   const [largeurCadre, setLargeurCadre] = useState<number | null>(() => derniereMesure.largeurCadre);
@@ -387,9 +413,9 @@ export function TableEnregistrements(p: Proprietes) {
   }, []);
   const largeurBadge = avecExemples ? Math.max(LARGEUR_BADGE_EXEMPLE, largeurBadgeExemple(polices)) : 0;
   const largeurCase = 40;
-  // The pinned actions keep room for their buttons: "Ouvrir" and the pencil, with their margins.
-  const largeurOuvrir = largeurTexte("Ouvrir", { poids: 600, taille: 0.9 * polices.taille, famille: polices.famille }) + 2 * 10 + 2 + 4;
-  const largeurActions = Math.max(p.peutEcrire ? 136 : 96, Math.ceil(largeurOuvrir + (p.peutEcrire ? 34 + 4 : 0) + 2 * PADDING_CELLULE + 4));
+  // The pinned actions are as narrow as their icon buttons ("Ouvrir" and the pencil) and margins
+  // allow, so that the columns before them keep the room.
+  const largeurActions = (p.peutEcrire ? 2 : 1) * (34 + 4) + 2 * PADDING_CELLULE + 2;
   // A long text wraps on two lines (its header too), so its column may be narrower than one line
   // of either. The "EXEMPLE" badge sits before the code, or above it when the frame
   // would otherwise scroll (or is narrow), so that the first column shows whole.
@@ -399,8 +425,9 @@ export function TableEnregistrements(p: Proprietes) {
       const surplus = surplusPadding[i] ?? 0;
       const minimum = (genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, largeurEnteteDeuxLignes(entete)) : largeurMinimale(c, entete)) + surplus;
       const cles = largeursCles[i] > 0 ? largeursCles[i] + surplus : 0;
-      if (i !== 0) return Math.max(minimum, cles);
-      return auDessus ? Math.max(minimum, cles, largeurBadge - 6 + 2 * PADDING_CELLULE + surplus) : Math.max(minimum, cles) + largeurBadge;
+      const debord = debords[i] ?? 0;
+      if (i !== 0) return Math.max(minimum, cles) + debord;
+      return (auDessus ? Math.max(minimum, cles, largeurBadge - 6 + 2 * PADDING_CELLULE + surplus) : Math.max(minimum, cles) + largeurBadge) + debord;
     });
   const enLigne = minimalesAvec(false);
   const badgeAuDessus =
@@ -410,13 +437,36 @@ export function TableEnregistrements(p: Proprietes) {
   const minimales = badgeAuDessus ? minimalesAvec(true) : enLigne;
   const badge = (i: number) => (i === 0 && !badgeAuDessus ? largeurBadge : 0);
   const largeursModule = repartirLargeurs(
-    champs.map((c, i) => Math.max(largeurColonne(c) + badge(i) + (surplusPadding[i] ?? 0), minimales[i])),
+    champs.map((c, i) => Math.max(largeurColonne(c) + badge(i) + (surplusPadding[i] ?? 0) + (debords[i] ?? 0), minimales[i])),
     minimales,
     largeurCase + largeurActions,
     largeurCadre,
   );
   const largeurs = [largeurCase, ...largeursModule, largeurActions];
   const largeurTotale = largeurs.reduce((s, l) => s + l, 0);
+  useLayoutEffect(() => {
+    const tbody = corps.current;
+    if (!tbody) return;
+    const manque = genres.map(() => 0);
+    for (const tr of tbody.querySelectorAll<HTMLTableRowElement>("tr[data-id]")) {
+      genres.forEach((g, i) => {
+        const td = tr.cells[i + 1];
+        if (!td) return;
+        let m = td.scrollWidth - td.clientWidth;
+        if (g === "statut") {
+          const badge = td.querySelector<HTMLElement>(".badge-statut");
+          if (badge) m = Math.max(m, Math.ceil(badge.getBoundingClientRect().right - (td.getBoundingClientRect().right - PADDING_CELLULE)));
+        } else if (g === "texte") {
+          const t = td.querySelector<HTMLElement>(".cellule-texte");
+          if (t) m = Math.max(m, t.scrollWidth - t.clientWidth);
+        }
+        if (m > manque[i]) manque[i] = m;
+      });
+    }
+    // Bounded: a column never takes more than DEBORD_MAX px this way.
+    const ajouts = manque.map((m, i) => (m > 0.5 ? Math.min(Math.ceil(m), DEBORD_MAX - (debords[i] ?? 0)) : 0));
+    if (ajouts.some((a) => a > 0)) setDebords((d) => ajouts.map((a, i) => (d[i] ?? 0) + Math.max(0, a)));
+  });
   const debut = Math.min(fenetre.debut, n);
   const fin = Math.min(fenetre.fin, n);
   const nbColonnes = largeurs.length;

@@ -1,7 +1,7 @@
 // The frame around the signed-in screens: banners, header, menus, side bar, bottom bar and the
 // phone context bar. Every control calls one of the shell's operations; the screens it offers come
 // from the registry it is given.
-import type { ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { APPLICATION } from "../commun/constantes";
 import { Icone } from "../commun/Icone";
 import { demanderRetour } from "../commun/retour";
@@ -11,6 +11,7 @@ import type { ProprietesCadre } from "./cadre-types";
 import { ECRAN_ACCUEIL } from "./ecran";
 import { entreesRegistre, MenuPlus, MenuPrincipal } from "./Menus";
 import { TitreEntete } from "./TitreEntete";
+import { suivreHauteurBandeau, suivreMessages } from "./bandes-collees";
 
 export type { ActionsCadre, EtatCadre } from "./cadre-types";
 
@@ -97,24 +98,31 @@ export function Cadre({ etat, actions, bandeau, children }: ProprietesCadre & { 
   const tel = etat.disposition === "telephone";
   const barreLaterale = !tel && !(etat.disposition === "bureau" && etat.barreRepliee);
   const entree = entreeCourante(etat);
+  const zoneEcran = useRef<HTMLDivElement>(null);
+  const bandeauFormation = useRef<HTMLDivElement>(null);
+  useEffect(() => (zoneEcran.current ? suivreMessages(zoneEcran.current) : undefined), []);
+  useEffect(() => suivreHauteurBandeau(bandeauFormation.current), [etat.modeFormation]);
   return (
     <div className="cadre">
+      {bandeau}
+      <Entete etat={etat} actions={actions} />
+      {/* Under the header and pinned with it, so that practice mode stays in sight on every screen. */}
       {etat.modeFormation && (
-        <div className="bandeau bandeau-formation non-imprimable" role="status">
+        <div ref={bandeauFormation} className="bandeau bandeau-formation non-imprimable" role="status">
           <span>Mode formation — Données fictives isolées</span>
           <button type="button" onClick={actions.quitterFormation}>
             Revenir au mode opérationnel
           </button>
         </div>
       )}
-      {bandeau}
-      <Entete etat={etat} actions={actions} />
       {etat.menuOuvert && <MenuPrincipal etat={etat} actions={actions} />}
       <div className="cadre-rangee">
         {barreLaterale && <BarreLaterale etat={etat} actions={actions} />}
         <main className="cadre-principal">
           {tel && entree.afficherBarreContextuelle && <BarreContextuelle etat={etat} actions={actions} />}
-          <div className="cadre-ecran">{children}</div>
+          <div ref={zoneEcran} className="cadre-ecran">
+            {children}
+          </div>
         </main>
       </div>
       {etat.plusOuvert && <MenuPlus etat={etat} actions={actions} />}

@@ -1,6 +1,6 @@
 // The two drawers: the main menu (phones and tablets) and the "Plus" menu (phones). Their tool
 // entries come from the screen registry, in its order.
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import { Icone } from "../commun/Icone";
 import { CATALOGUE, type ModuleDefinition } from "../registres/catalogue";
 import type { ActionsCadre, EtatCadre, ProprietesCadre } from "./cadre-types";
@@ -17,13 +17,30 @@ export interface Entree {
 
 function Tiroir({ nom, sections, onFermer, cote }: { nom: string; sections: [string, Entree[]][]; onFermer: () => void; cote: "gauche" | "bas" }) {
   const tiroir = useRef<HTMLElement>(null);
+  const fond = useRef<HTMLDivElement>(null);
+  // The side drawer opens below the header (and the practice banner pinned under it), wherever
+  // banners above it have put it, so that its first entries are never under them.
+  useLayoutEffect(() => {
+    if (cote !== "gauche") return;
+    const placer = () => {
+      const bandes = [...document.querySelectorAll(".cadre > .entete, .cadre > .bandeau-formation")];
+      fond.current?.style.setProperty("top", `${Math.max(0, ...bandes.map((b) => b.getBoundingClientRect().bottom))}px`);
+    };
+    placer();
+    window.addEventListener("scroll", placer, { passive: true });
+    window.addEventListener("resize", placer);
+    return () => {
+      window.removeEventListener("scroll", placer);
+      window.removeEventListener("resize", placer);
+    };
+  }, [cote]);
   useEffect(() => {
     // Keyboard users land on the active entry, else the first one.
     const cible = tiroir.current?.querySelector<HTMLButtonElement>("button.actif") ?? tiroir.current?.querySelector<HTMLButtonElement>("button");
     cible?.focus();
   }, []);
   return (
-    <div className={`tiroir-fond tiroir-${cote}`} onClick={onFermer}>
+    <div ref={fond} className={`tiroir-fond tiroir-${cote}`} onClick={onFermer}>
       <nav ref={tiroir} className="tiroir" aria-label={nom} onClick={(e) => e.stopPropagation()}>
         {sections
           .filter(([, entrees]) => entrees.length > 0)
