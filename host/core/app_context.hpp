@@ -33,10 +33,16 @@ struct WindowDescription {
 inline constexpr std::string_view kAssetScheme = "kalixo";
 inline constexpr std::string_view kAssetOrigin = "kalixo://app/";
 
+/// The policy when the page carries none of its own: no script but the application's files.
 inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; "
-    "font-src 'self' data:; connect-src 'self' kalixo: https://www.kalixo.app https://boutique.kalixo.app "
-    "http://127.0.0.1:* http://localhost:*";
+    "default-src 'self' data: blob:; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' kalixo: https://www.kalixo.app "
+    "https://boutique.kalixo.app http://127.0.0.1:* http://localhost:*";
+
+/// The policy of the page's own Content-Security-Policy meta element, when it has one. The build
+/// writes there the hashes of the page's inline scripts; the window serves the page under that same
+/// policy, so that both allow exactly the same scripts.
+std::optional<std::string> page_content_security_policy(std::string_view html);
 
 struct AppContext {
   AppIdentity identity;

@@ -31,6 +31,20 @@ bool is_allowed_external_url(std::string_view url) {
   return false;
 }
 
+bool is_openable_file_name(std::string_view file_name) {
+  for (auto extension : kOpenableExtensions) {
+    if (file_name.size() <= extension.size()) continue;
+    const auto tail = file_name.substr(file_name.size() - extension.size());
+    bool same = true;
+    for (std::size_t i = 0; i < tail.size() && same; ++i) {
+      const char c = tail[i];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == extension[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
 CommandResult save_local_file(const SaveRequest& request, const HostServices& services) {
   const std::string folder = sanitize_name(request.dossier_app, kDefaultAppFolder);
   const std::string file = sanitize_name(request.nom_fichier, kDefaultFileName);
@@ -53,7 +67,9 @@ CommandResult save_local_file(const SaveRequest& request, const HostServices& se
   if (const int err = platform::write_file(target, *bytes); err != 0) {
     return CommandResult::Error("Écriture fichier impossible : " + std::error_code(err, std::generic_category()).message());
   }
-  if (request.ouvrir_apres && services.open) {
+  // Only a kind of file the application writes is opened: any other name is saved and left shut,
+  // so that a page can never have the system run a program or a script it just wrote.
+  if (request.ouvrir_apres && services.open && is_openable_file_name(file)) {
     (void)services.open(target.string());  // a failure to open does not undo the save
   }
   return CommandResult::Text(target.string());

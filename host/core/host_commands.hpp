@@ -41,6 +41,13 @@ inline constexpr std::string_view kAllowedUrlPrefixes[] = {
 
 bool is_allowed_external_url(std::string_view url);
 
+/// The kinds of file the application writes, the only ones enregistrer_fichier_local hands to the
+/// system's default program after saving; the extension is compared without regard to case.
+inline constexpr std::string_view kOpenableExtensions[] = {".pdf", ".csv", ".json", ".png", ".jpg"};
+
+/// True when a saved file of that name may be opened (its extension is one of kOpenableExtensions).
+bool is_openable_file_name(std::string_view file_name);
+
 struct SaveRequest {
   std::string dossier_app;
   std::string nom_fichier;

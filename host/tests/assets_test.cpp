@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/app_context.hpp"
 #include "core/asset_table.hpp"
 #include "core/mime.hpp"
 #include "test_support.hpp"
@@ -83,6 +84,52 @@ TEST(EmbeddedLookup, ThePageAndTheIconAreTheRealFiles) {
   EXPECT_NE(page->body.find("<div id=\"root\">"), std::string::npos);
   EXPECT_NE(page->body.find("lang=\"fr\""), std::string::npos);
   EXPECT_NE(icon->body.find("<svg"), std::string::npos);
+}
+
+struct PolicyCase {
+  const char* name;
+  const char* html;
+  const char* policy;  // nullptr: none
+};
+
+class PagePolicy : public ::testing::TestWithParam<PolicyCase> {};
+
+TEST_P(PagePolicy, IsTheContentOfTheMetaElement) {
+  const auto& c = GetParam();
+  const auto policy = kalixo::page_content_security_policy(c.html);
+  if (c.policy == nullptr) {
+    EXPECT_FALSE(policy.has_value()) << *policy;
+  } else {
+    ASSERT_TRUE(policy.has_value());
+    EXPECT_EQ(*policy, c.policy);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagePolicy,
+    ::testing::Values(
+        PolicyCase{"meta", R"(<head><meta http-equiv="Content-Security-Policy" content="script-src 'self' 'sha256-AB='" /></head>)",
+                   "script-src 'self' 'sha256-AB='"},
+        PolicyCase{"none", "<head><title>x</title></head>", nullptr},
+        PolicyCase{"no_content", R"(<meta http-equiv="Content-Security-Policy" /><meta name="a" content="b">)", nullptr},
+        PolicyCase{"empty", R"(<meta http-equiv="Content-Security-Policy" content="">)", nullptr},
+        PolicyCase{"unclosed", R"(<meta http-equiv="Content-Security-Policy" content="script-src)", nullptr}),
+    [](const ::testing::TestParamInfo<PolicyCase>& p) { return std::string(p.param.name); });
+
+// The window serves the page under the page's own policy: no eval, and inline scripts only by hash.
+TEST(EmbeddedLookup, TheWindowPolicyIsThePagesOwnWithoutEvalOrInlineScripts) {
+  auto page = kalixo::lookup_asset("/index.html");
+  ASSERT_TRUE(page);
+  const auto policy = kalixo::load_app_context().content_security_policy;
+  EXPECT_EQ(kalixo::page_content_security_policy(page->body), policy);
+  EXPECT_EQ(policy.find("'unsafe-eval'"), std::string::npos) << policy;
+  const auto script = policy.find("script-src 'self' 'sha256-");
+  ASSERT_NE(script, std::string::npos) << policy;
+  EXPECT_EQ(policy.substr(script, policy.find(';', script) - script).find("'unsafe-inline'"), std::string::npos) << policy;
+  // Without a policy in the page, scripts come from the application's files only.
+  const std::string fallback(kalixo::kContentSecurityPolicy);
+  EXPECT_EQ(fallback.find("'unsafe-eval'"), std::string::npos);
+  EXPECT_NE(fallback.find("script-src 'self';"), std::string::npos);
 }
 
 TEST(EmbeddedLookup, ScriptsAndStyleSheetsHaveTheirTypes) {

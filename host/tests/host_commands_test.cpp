@@ -110,6 +110,42 @@ TEST_F(HostCommands, OpeningAfterSavingHandsOverThePathAndIgnoresItsFailure) {
   EXPECT_EQ(result.value.get<std::string>(), opened.front());
 }
 
+struct OpenCase {
+  const char* fichier;
+  const char* saved_as;  // below the application folder
+  bool opened;
+};
+
+class OpenAfterSaving : public HostCommands, public ::testing::WithParamInterface<OpenCase> {};
+
+// Every kind of file the application writes is opened when asked; any other is saved and left shut.
+TEST_P(OpenAfterSaving, OpensOnlyTheKindsTheApplicationWrites) {
+  const auto& c = GetParam();
+  auto result = kalixo::save_local_file({"App", c.fichier, "YQ", true}, services());
+  ASSERT_TRUE(result.ok) << result.error;
+  const fs::path saved = docs() / "App" / c.saved_as;
+  EXPECT_EQ(result.value.get<std::string>(), saved.string());
+  EXPECT_EQ(read_all(saved), "a");
+  if (c.opened) {
+    EXPECT_EQ(opened, std::vector<std::string>{saved.string()});
+  } else {
+    EXPECT_TRUE(opened.empty()) << opened.front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OpenAfterSaving,
+    ::testing::Values(OpenCase{"fiche.pdf", "fiche.pdf", true}, OpenCase{"module1-01-12-2026.csv", "module1-01-12-2026.csv", true},
+                      OpenCase{"sync-ndr-1.json", "sync-ndr-1.json", true}, OpenCase{"courbe.png", "courbe.png", true},
+                      OpenCase{"photo.jpg", "photo.jpg", true}, OpenCase{"FICHE.PDF", "FICHE.PDF", true},
+                      OpenCase{"setup.exe", "setup.exe", false}, OpenCase{"lancer.bat", "lancer.bat", false},
+                      OpenCase{"script.cmd", "script.cmd", false}, OpenCase{"page.html", "page.html", false},
+                      OpenCase{"raccourci.lnk", "raccourci.lnk", false}, OpenCase{"note.txt", "note.txt", false},
+                      OpenCase{"fiche.pdf.exe", "fiche.pdf.exe", false}, OpenCase{"photo.jpeg", "photo.jpeg", false},
+                      OpenCase{"pdf", "pdf", false}, OpenCase{".pdf", "pdf", false},
+                      // A name the sanitiser replaces is saved under the default, a PDF.
+                      OpenCase{"../../x.pdf", "document-kalixo.pdf", true}));
+
 struct UrlCase {
   const char* url;
   bool allowed;

@@ -239,6 +239,75 @@ describe("settings and organisation identity", () => {
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.getByRole("slider", { name: "Hauteur (44 px)" }).waitFor();
   });
+
+  it("stores a phone photo upright and without its EXIF data (position included)", async () => {
+    // A 40 × 20 JPEG drawn by the browser (left half red, right half blue), then given an EXIF
+    // segment as a camera writes it: orientation 6 (turn a quarter clockwise) and a position text.
+    const jpegBase64 = await page.evaluate(() => {
+      const toile = document.createElement("canvas");
+      toile.width = 40;
+      toile.height = 20;
+      const ctx = toile.getContext("2d")!;
+      ctx.fillStyle = "#ff0000";
+      ctx.fillRect(0, 0, 20, 20);
+      ctx.fillStyle = "#0000ff";
+      ctx.fillRect(20, 0, 20, 20);
+      return toile.toDataURL("image/jpeg", 0.95).split(",")[1];
+    });
+    const jpeg = Buffer.from(jpegBase64, "base64");
+    const position = Buffer.from("GPS 4.2634S 15.2429E\0", "latin1");
+    const entree = (etiquette: number, type: number, nombre: number, valeur: Buffer) => {
+      const e = Buffer.alloc(12);
+      e.writeUInt16BE(etiquette, 0);
+      e.writeUInt16BE(type, 2);
+      e.writeUInt32BE(nombre, 4);
+      valeur.copy(e, 8);
+      return e;
+    };
+    const decalageTexte = 8 + 2 + 2 * 12 + 4;
+    const decalage = Buffer.alloc(4);
+    decalage.writeUInt32BE(decalageTexte);
+    const tiff = Buffer.concat([
+      Buffer.from([0x4d, 0x4d, 0, 42, 0, 0, 0, 8, 0, 2]),
+      entree(0x0112, 3, 1, Buffer.from([0, 6, 0, 0])),
+      entree(0x010e, 2, position.length, decalage),
+      Buffer.alloc(4),
+      position,
+    ]);
+    const app1 = Buffer.concat([Buffer.from([0xff, 0xe1, 0, 0]), Buffer.from("Exif\0\0", "latin1"), tiff]);
+    app1.writeUInt16BE(app1.length - 2, 2);
+    const photo = Buffer.concat([jpeg.subarray(0, 2), app1, jpeg.subarray(2)]);
+    const chemin = join(dossier, "photo-telephone.jpg");
+    writeFileSync(chemin, photo);
+
+    await ouvrirParametres(page);
+    const [choix] = await Promise.all([page.waitForEvent("filechooser"), page.getByRole("button", { name: "Importer mon logo" }).click()]);
+    await choix.setFiles(chemin);
+    await expect.poll(() => message(page).textContent()).toBe("Visuel importé et activé pour vos documents A4.Fermer");
+    const url = String((await structureStockee(page)).logoDataUrl);
+    expect(url).toMatch(/^data:image\/jpeg;base64,/);
+    const stocke = Buffer.from(url.split(",")[1], "base64");
+    expect(stocke.includes(Buffer.from("Exif", "latin1"))).toBe(false);
+    expect(stocke.includes(Buffer.from("GPS", "latin1"))).toBe(false);
+    expect(stocke.equals(photo)).toBe(false);
+    // Upright: 20 wide and 40 high, the red half on top.
+    const lu = await page.evaluate(async (u) => {
+      const image = new Image();
+      image.src = u;
+      await image.decode();
+      const toile = document.createElement("canvas");
+      toile.width = image.naturalWidth;
+      toile.height = image.naturalHeight;
+      const ctx = toile.getContext("2d")!;
+      ctx.drawImage(image, 0, 0);
+      return { largeur: image.naturalWidth, hauteur: image.naturalHeight, haut: [...ctx.getImageData(10, 5, 1, 1).data], bas: [...ctx.getImageData(10, 35, 1, 1).data] };
+    }, url);
+    expect({ largeur: lu.largeur, hauteur: lu.hauteur }).toEqual({ largeur: 20, hauteur: 40 });
+    expect(lu.haut[0]).toBeGreaterThan(200);
+    expect(lu.haut[2]).toBeLessThan(60);
+    expect(lu.bas[2]).toBeGreaterThan(200);
+    expect(lu.bas[0]).toBeLessThan(60);
+  });
 });
 
 describe("encrypted backup", () => {

@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useMemo, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ecrireCompte, listerComptes, supprimerBase, type Account } from "../../engine/donnees/db";
+import { ecrireCompte, listerComptes, listerTable, supprimerBase, type Account } from "../../engine/donnees/db";
 import type { NomCommande } from "../../engine/commun/hote";
 import { derniersJournal } from "../../engine/donnees/journal";
 import { structureParDefaut } from "../../engine/registres/structure";
@@ -265,6 +265,16 @@ describe("team screen", () => {
     fireEvent.change(choix, { target: { files: [new File(["{abîmé"], "sync-ndr-1.json", { type: "application/json" })] } });
     await waitFor(() => expect(message()).toBe("Fichier de synchronisation invalide."));
     const bon = JSON.stringify({ tables: { vaccinations_bebe: [{ id: "v1", version_enregistrement: 1 }] }, tombstones: [] });
+    // Over 512 MiB: refused from its size alone, never read.
+    const enorme = new File([bon], "sync-ndr-3.json", { type: "application/json" });
+    Object.defineProperty(enorme, "size", { value: 512 * 1024 * 1024 + 1 });
+    const lecture = vi.spyOn(enorme, "text");
+    fireEvent.change(choix, { target: { files: [new File(['{"tables":{}}'], "sync-ndr-0.json", { type: "application/json" })] } });
+    await waitFor(() => expect(message()).toMatch(/^Synchronisation : 0 ajouté/));
+    fireEvent.change(choix, { target: { files: [enorme] } });
+    await waitFor(() => expect(message()).toBe("Fichier de synchronisation invalide."));
+    expect(lecture).not.toHaveBeenCalled();
+    expect(await listerTable("vaccinations_bebe")).toEqual([]);
     fireEvent.change(choix, { target: { files: [new File([bon], "sync-ndr-2.json", { type: "application/json" })] } });
     await waitFor(() => expect(message()).toBe("Synchronisation : 1 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer."));
   });

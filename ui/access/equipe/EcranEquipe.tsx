@@ -3,12 +3,13 @@
 import { useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent, type ReactNode } from "react";
 import { listerComptes } from "../../engine/donnees/db";
 import { maintenantMs } from "../../engine/commun/formats";
+import { lireTexteBorne } from "../../engine/commun/fichier-importe";
 import { libelleRole } from "../../engine/registres/roles";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { paysParCode, type Structure } from "../../engine/registres/structure";
 import type { Account } from "../../engine/donnees/db";
 import type { Conflit } from "../synchro/fusion";
-import { exporterPaquet, importerPaquet } from "../synchro/paquet";
+import { MESSAGE_PAQUET_INVALIDE, exporterPaquet, importerPaquet } from "../synchro/paquet";
 import {
   CHOIX_ROLES,
   basculerCollaborateur,
@@ -269,11 +270,14 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     e.target.value = "";
     if (!choisi) return;
     return action(async () => {
-      let contenu: string;
+      let contenu: string | null;
       try {
-        contenu = await choisi.text();
+        contenu = await lireTexteBorne(choisi);
       } catch {
-        onMessage("Fichier de synchronisation invalide.");
+        contenu = null;
+      }
+      if (contenu === null) {
+        onMessage(MESSAGE_PAQUET_INVALIDE);
         return;
       }
       const r = await importerPaquet(contenu, utilisateur);

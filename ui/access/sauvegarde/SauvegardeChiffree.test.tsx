@@ -186,6 +186,39 @@ describe("restore dialogue", () => {
     expect((await base().module(VAC).toArray()).map((r) => r.id)).toEqual(["r1", "r2"]);
   });
 
+  it("refuses a backup holding a row without id with the message, keeps the dialogue and writes nothing", async () => {
+    await ecrireEnregistrement(VAC, { id: "ancien", nom_vaccin: "BCG" }, "awa");
+    const avant = await base().module(VAC).toArray();
+    const journalAvant = await base().journal.count();
+    const texte = serialiserEnveloppe(
+      await chiffrerSauvegarde({ structure: { nomOrganisme: "Jamais" }, [VAC]: [{ id: "r1" }, { nom_vaccin: "sans identifiant" }] }, PHRASE),
+    );
+    const m = monter();
+    const d = await choisir(m.fichier, texte);
+    saisir(PHRASE);
+    fireEvent.click(within(d).getByRole("button", { name: "Déchiffrer et restaurer" }));
+    expect((await within(d).findByRole("alert", {}, { timeout: 50_000 })).textContent).toBe(
+      "Phrase secrète incorrecte ou fichier de sauvegarde invalide.",
+    );
+    expect(await base().module(VAC).toArray()).toEqual(avant);
+    expect(await base().journal.count()).toBe(journalAvant);
+    expect(await base().parametres.count()).toBe(0);
+    expect(m.restaurees).toEqual([]);
+    expect(m.messages).toEqual([]);
+  });
+
+  it("refuses a file over 512 MiB from its size, without reading it or opening the dialogue", async () => {
+    const m = monter();
+    const f = new File(["{}"], "ndr-sauvegarde-1.kalixo.json", { type: "application/json" });
+    Object.defineProperty(f, "size", { value: 512 * 1024 * 1024 + 1 });
+    const lecture = vi.spyOn(f, "text");
+    Object.defineProperty(m.fichier, "files", { value: [f], configurable: true });
+    fireEvent.change(m.fichier);
+    await waitFor(() => expect(m.messages).toEqual([["Phrase secrète incorrecte ou fichier de sauvegarde invalide.", "erreur"]]));
+    expect(lecture).not.toHaveBeenCalled();
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
   it("refuses a file that is not an envelope, and the same file can be picked again", async () => {
     const m = monter();
     let d = await choisir(m.fichier, '{"tables":{}}');

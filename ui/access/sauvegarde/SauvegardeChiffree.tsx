@@ -5,6 +5,7 @@ import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent, type
 import type { ResultatRestauration } from "../../engine/donnees/db";
 import type { Structure } from "../../engine/registres/structure";
 import { enregistrerFichier } from "../../engine/commun/enregistrer-fichier";
+import { lireTexteBorne } from "../../engine/commun/fichier-importe";
 import { ETAPES_RETOUR, useRetour } from "../../engine/commun/retour";
 import {
   ACCEPT_SAUVEGARDE,
@@ -99,7 +100,12 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
     e.target.value = "";
     if (!choisi) return;
     try {
-      ouvrir("import", await choisi.text());
+      const texte = await lireTexteBorne(choisi);
+      if (texte === null) {
+        p.onMessage(MESSAGE_RESTAURATION_INVALIDE, "erreur");
+        return;
+      }
+      ouvrir("import", texte);
     } catch (err) {
       p.onMessage(`Lecture du fichier impossible : ${texteErreur(err) || choisi.name}`, "erreur");
     }

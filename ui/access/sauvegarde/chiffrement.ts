@@ -3,6 +3,12 @@
 // fresh from the cryptographic generator for every backup.
 
 export const ITERATIONS_SAUVEGARDE = 600_000;
+/**
+ * The iteration counts a file may ask for: fewer would make a stolen file cheap to guess, more
+ * would hold the page for minutes on a file made to do so.
+ */
+export const ITERATIONS_MIN_LUES = 100_000;
+export const ITERATIONS_MAX_LUES = 10_000_000;
 export const OCTETS_SEL = 16;
 export const OCTETS_IV = 12;
 export const OCTETS_TAG = 16;
@@ -123,14 +129,20 @@ function octets(valeur: unknown, longueur: number | null, nom: string): Uint8Arr
 
 /**
  * Reads an envelope from parsed JSON. `version`, `algorithme` and `kdf` are not examined; a missing
- * or zero `iterations` means 600 000. Anything else that cannot be an envelope is refused.
+ * or zero `iterations` means 600 000, and any other count outside 100 000 – 10 000 000 is refused.
+ * Anything else that cannot be an envelope is refused.
  */
 export function lireEnveloppe(brut: unknown): EnveloppeLue {
   if (!brut || typeof brut !== "object" || Array.isArray(brut)) throw new Error("Enveloppe invalide : objet attendu.");
   const e = brut as { [cle: string]: unknown };
   let iterations = ITERATIONS_SAUVEGARDE;
   if (e.iterations !== undefined && e.iterations !== null && e.iterations !== 0) {
-    if (typeof e.iterations !== "number" || !Number.isSafeInteger(e.iterations) || e.iterations < 1) {
+    if (
+      typeof e.iterations !== "number" ||
+      !Number.isSafeInteger(e.iterations) ||
+      e.iterations < ITERATIONS_MIN_LUES ||
+      e.iterations > ITERATIONS_MAX_LUES
+    ) {
       throw new Error("Enveloppe invalide : nombre d'itérations.");
     }
     iterations = e.iterations;

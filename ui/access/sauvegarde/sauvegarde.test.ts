@@ -6,6 +6,8 @@ import { definirHorloge } from "../../engine/commun/formats";
 import { ajouterJournal } from "../../engine/donnees/journal";
 import { structureParDefaut } from "../../engine/registres/structure";
 import {
+  ITERATIONS_MAX_LUES,
+  ITERATIONS_MIN_LUES,
   ITERATIONS_SAUVEGARDE,
   MESSAGE_PHRASE_SAUVEGARDE_COURTE,
   chiffrerSauvegarde,
@@ -15,7 +17,15 @@ import {
   type BackupEnvelope,
 } from "./chiffrement";
 import { texteVersBase64 } from "../../engine/commun/enregistrer-fichier";
-import { MESSAGE_RESTAURATION_INVALIDE, construireContenu, contenuBase64, creerSauvegarde, nomFichierSauvegarde, restaurerSauvegarde } from "./sauvegarde";
+import {
+  MESSAGE_RESTAURATION_INVALIDE,
+  construireContenu,
+  contenuBase64,
+  creerSauvegarde,
+  nomFichierSauvegarde,
+  ouvrirSauvegarde,
+  restaurerSauvegarde,
+} from "./sauvegarde";
 
 // Each backup or restore runs 600 000 PBKDF2 iterations: allow for a busy machine.
 vi.setConfig({ testTimeout: 60_000 });
@@ -117,7 +127,7 @@ describe("envelope", () => {
 
   it("refuses a pass phrase under 6 characters; exactly 6, spaces included, is accepted", async () => {
     await expect(chiffrerSauvegarde({}, "abcde", 1000)).rejects.toThrow(MESSAGE_PHRASE_SAUVEGARDE_COURTE);
-    const e = await chiffrerSauvegarde({ ok: true }, "a b c ", 1000);
+    const e = await chiffrerSauvegarde({ ok: true }, "a b c ", ITERATIONS_MIN_LUES);
     expect(await dechiffrerSauvegarde(e, "a b c ")).toEqual({ ok: true });
     await expect(dechiffrerSauvegarde(e, "a b c")).rejects.toThrow();
   });
@@ -127,6 +137,35 @@ describe("envelope", () => {
     const { iterations: _, ...sans } = e;
     expect(await dechiffrerSauvegarde(sans, PHRASE)).toEqual({ bonjour: "Nadia" });
     expect(lireEnveloppe({ ...e, iterations: 0 }).iterations).toBe(600000);
+  });
+
+  const octetsValides = { sel: new Array(16).fill(0), iv: new Array(12).fill(0), donnees: new Array(20).fill(0) };
+  it.each([
+    ["missing", undefined, 600_000],
+    ["null", null, 600_000],
+    ["0", 0, 600_000],
+    ["100 000 (the least taken)", 100_000, 100_000],
+    ["600 000", 600_000, 600_000],
+    ["10 000 000 (the most taken)", ITERATIONS_MAX_LUES, 10_000_000],
+    ["99 999", 99_999, null],
+    ["1", 1, null],
+    ["10 000 001", 10_000_001, null],
+    ["2^53", 2 ** 53, null],
+    ["fractional", 150_000.5, null],
+    ["a text", "600000", null],
+    ["negative", -600_000, null],
+  ])("an envelope whose iterations is %s reads as %s (null: refused as invalid)", (_n, iterations, attendu) => {
+    const brut = iterations === undefined ? octetsValides : { ...octetsValides, iterations };
+    if (attendu === null) expect(() => lireEnveloppe(brut)).toThrow(/Enveloppe invalide : nombre d'itérations/);
+    else expect(lireEnveloppe(brut).iterations).toBe(attendu);
+  });
+
+  it("refuses to restore a file asking for too few iterations, though the pass phrase is right", async () => {
+    await peupler();
+    const avant = await photoBase();
+    const texte = serialiserEnveloppe(await chiffrerSauvegarde({ [VAC]: [] }, PHRASE, ITERATIONS_MIN_LUES - 1));
+    await expect(restaurerSauvegarde(texte, PHRASE, "awa")).rejects.toThrow(MESSAGE_RESTAURATION_INVALIDE);
+    expect(await photoBase()).toEqual(avant);
   });
 
   it.each([
@@ -240,6 +279,28 @@ describe("restore", () => {
       await expect(restaurerSauvegarde(texte, phrase, "awa"), nom).rejects.toThrow(MESSAGE_RESTAURATION_INVALIDE);
     }
     expect(await photoBase()).toEqual(avant);
+  });
+
+  it.each([
+    ["a row without id", [{ id: "n1" }, { nom_vaccin: "sans id" }]],
+    ["a row with an empty id", [{ id: "" }]],
+    ["a row whose id is an object", [{ id: { x: 1 } }]],
+    ["a row that is not an object", [{ id: "n1" }, "texte"]],
+    ["a null row", [null]],
+    ["two rows with the same id", [{ id: "n1", nom_vaccin: "A" }, { id: "n1", nom_vaccin: "B" }]],
+  ])("refuses a backup whose listed table holds %s, in the check step, and writes nothing", async (_n, lignes) => {
+    await peupler();
+    const avant = await photoBase();
+    const texte = await fichier({ structure: { nomOrganisme: "Jamais" }, [CRO]: [{ id: "c-neuf" }], [VAC]: lignes });
+    await expect(ouvrirSauvegarde(texte, PHRASE)).rejects.toThrow(MESSAGE_RESTAURATION_INVALIDE);
+    await expect(restaurerSauvegarde(texte, PHRASE, "awa")).rejects.toThrow(MESSAGE_RESTAURATION_INVALIDE);
+    expect(await photoBase()).toEqual(avant);
+  });
+
+  it("takes rows keyed by numbers, and the same number and text as two keys", async () => {
+    const texte = await fichier({ [VAC]: [{ id: 7 }, { id: "7" }] });
+    expect(await restaurerSauvegarde(texte, PHRASE, "awa")).toMatchObject({ tablesRestaurees: 1, lignesRestaurees: 2 });
+    expect(await base().module(VAC).count()).toBe(2);
   });
 
   it("leaves every store as it was when the write fails halfway", async () => {

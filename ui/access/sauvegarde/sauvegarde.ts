@@ -3,7 +3,7 @@
 // anything, then replaces the tables, the settings and journals in one database transaction.
 
 import { CATALOGUE } from "../../engine/registres/catalogue";
-import { listerTable, restaurerTables, type ResultatRestauration } from "../../engine/donnees/db";
+import { lignesToutesStockables, listerTable, restaurerTables, type ResultatRestauration } from "../../engine/donnees/db";
 import { horodatageIso, maintenantMs } from "../../engine/commun/formats";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { texteVersBase64 } from "../../engine/commun/enregistrer-fichier";
@@ -81,13 +81,26 @@ function estObjet(v: unknown): v is { [cle: string]: unknown } {
 }
 
 /**
+ * True when every module table the plaintext lists can be written back whole: each row an object
+ * with its own key, no key twice. A table given as something other than a list is left alone by
+ * the restore, so it does not matter here.
+ */
+export function contenuRestaurable(contenu: ContenuSauvegarde): boolean {
+  return CATALOGUE.every((m) => {
+    const liste = contenu[m.table];
+    return !Array.isArray(liste) || lignesToutesStockables(liste);
+  });
+}
+
+/**
  * Parses, decrypts and checks a backup file. Every failure (not JSON, not an envelope, wrong pass
- * phrase, damaged bytes, plaintext that is not a JSON object) gives the one restore message.
+ * phrase, damaged bytes, plaintext that is not a JSON object, a listed row that cannot be restored
+ * as it is) gives the one restore message.
  */
 export async function ouvrirSauvegarde(texte: string, phrase: string): Promise<ContenuSauvegarde> {
   try {
     const contenu = await dechiffrerSauvegarde(JSON.parse(texte), phrase);
-    if (!estObjet(contenu)) throw new Error("contenu");
+    if (!estObjet(contenu) || !contenuRestaurable(contenu)) throw new Error("contenu");
     return contenu;
   } catch {
     throw new Error(MESSAGE_RESTAURATION_INVALIDE);

@@ -12,7 +12,8 @@ import type { DecodeurImage } from "./image";
 // Each backup or restore runs 600 000 PBKDF2 iterations: allow for a busy machine.
 vi.setConfig({ testTimeout: 60_000 });
 
-const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3]);
+// A PNG signature and header announcing 4 000 × 3 000 (the decoder is injected).
+const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0x0f, 0xa0, 0, 0, 0x0b, 0xb8, 8, 2, 0, 0, 0]);
 const decodeur: DecodeurImage = async () => ({
   largeur: 4000,
   hauteur: 3000,

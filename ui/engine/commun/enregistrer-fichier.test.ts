@@ -41,6 +41,23 @@ describe("file saver", () => {
     expect(r).toEqual({ ok: true, chemin: "C:\\Users\\a\\Documents\\KALIXO Nidora Pro\\x.csv", message: "Fichier enregistré dans : C:\\Users\\a\\Documents\\KALIXO Nidora Pro\\x.csv" });
   });
 
+  it.each([
+    ["fiche-VAC-1.pdf", true],
+    ["module1-01-12-2026.csv", true],
+    ["sync-ndr-1.json", true],
+    ["courbe.png", true],
+    ["photo.JPG", true],
+    ["setup.exe", false],
+    ["lancer.bat", false],
+    ["fiche.pdf.lnk", false],
+    ["photo.jpeg", false],
+    [".pdf", false],
+  ])("asks the host to open %j after saving: %s", async (nomFichier, ouvert) => {
+    const appels = installerHote(() => JSON.stringify({ ok: true, valeur: "C:\\x" }));
+    await enregistrerFichier({ ...demande, nomFichier, ouvrirApres: true });
+    expect(appels[0].args.ouvrirApres).toBe(ouvert);
+  });
+
   it("reports the host's refusal", async () => {
     installerHote(() => ({ ok: false, erreur: "Accès refusé" }));
     expect(await enregistrerFichier(demande)).toEqual({ ok: false, message: "Échec d'enregistrement Windows : Accès refusé" });

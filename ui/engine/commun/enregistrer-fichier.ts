@@ -28,6 +28,17 @@ export function nomDossierApp(nom: string = APPLICATION.nom): string {
   return propre || "KALIXO";
 }
 
+/**
+ * The kinds of file the application writes: only these are opened after saving. The host keeps the
+ * same rule on its side and decides; asking here only for what it would open keeps both in step.
+ */
+export const EXTENSIONS_OUVRABLES = [".pdf", ".csv", ".json", ".png", ".jpg"] as const;
+
+export function fichierOuvrable(nomFichier: string): boolean {
+  const nom = nomFichier.toLowerCase();
+  return EXTENSIONS_OUVRABLES.some((e) => nom.length > e.length && nom.endsWith(e));
+}
+
 /** Base-64 of the UTF-8 bytes of a text. */
 export function texteVersBase64(texte: string): string {
   return octetsVersBase64(new TextEncoder().encode(texte));
@@ -57,7 +68,7 @@ export async function enregistrerFichier(demande: DemandeEnregistrement): Promis
         dossierApp: nomDossierApp(),
         nomFichier: demande.nomFichier,
         contenuBase64: demande.contenuBase64,
-        ouvrirApres: demande.ouvrirApres,
+        ouvrirApres: demande.ouvrirApres && fichierOuvrable(demande.nomFichier),
       });
       return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}` };
     } catch (e) {

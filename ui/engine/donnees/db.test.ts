@@ -336,7 +336,7 @@ describe("restore", () => {
     const ligne = { id: "v-neuf", version_enregistrement: 4, cree_le: "2025-01-01T00:00:00.000Z", est_formation: true };
     const r = await restaurerTables(
       {
-        [VAC]: [ligne, { sans: "id" }, null],
+        [VAC]: [ligne],
         [BUD]: [],
         alimentation_bebe: "pas une liste",
         structure: { nomOrganisme: "Famille Ngoma" },
@@ -356,6 +356,19 @@ describe("restore", () => {
     expect(await base().comptes.count()).toBe(0);
     expect(await lireMarqueurs()).toEqual(marqueurs);
     expect((await journal()).at(-1)).toBe("RESTAURATION_SAUVEGARDE base_locale tables=2;lignes=1");
+  });
+
+  it.each([
+    ["a row without id", [{ id: "v-neuf" }, { sans: "id" }]],
+    ["a null row", [null]],
+    ["two rows with one id", [{ id: "v-neuf" }, { id: "v-neuf" }]],
+  ])("refuses a backup whose listed table holds %s: no table, setting or journal entry changes", async (_n, lignes) => {
+    await ecrireEnregistrement(VAC, { id: "v-ancien" }, "awa");
+    await ecrireEnregistrement(BUD, { id: "b-ancien" }, "awa");
+    const avant = { vac: await listerTable(VAC), bud: await listerTable(BUD), journal: await journal() };
+    await expect(restaurerTables({ [BUD]: [], [VAC]: lignes, structure: { nomOrganisme: "Jamais" } }, "awa")).rejects.toThrow(/Sauvegarde invalide/);
+    expect({ vac: await listerTable(VAC), bud: await listerTable(BUD), journal: await journal() }).toEqual(avant);
+    expect(await lireParametre("structure")).toBeUndefined();
   });
 
   it("restores nothing from a backup that is not an object but still journals", async () => {

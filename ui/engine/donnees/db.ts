@@ -10,6 +10,7 @@
 //   chargerExemples(utilisateur)                                  → number           the 15 example rows
 //   effacerExemples(utilisateur)                                  → number           remove example rows
 //   restaurerTables(sauvegarde, utilisateur)                      → ResultatRestauration  one transaction
+//   ligneStockable(r) / lignesToutesStockables(liste)             → boolean          rows storable as they are
 //   enregistrerStructure(structure, utilisateur)                  → void             identity + MAJ_PARAMETRES
 // Plain accessors (no journal entry):
 //   listerTable(table) / compterTable(table) / lireLigne(table, id)   module stores (whole-table reads,
@@ -223,11 +224,34 @@ function estObjet(v: unknown): v is { [cle: string]: unknown } {
   return !!v && typeof v === "object" && !Array.isArray(v);
 }
 
+/** True when a row can be stored as it is in a module store: an object keyed by a non-empty text or a number. */
+export function ligneStockable(r: unknown): r is Enregistrement {
+  if (!estObjet(r)) return false;
+  return typeof r.id === "string" ? r.id !== "" : typeof r.id === "number" && Number.isFinite(r.id);
+}
+
 /**
- * Replaces each module table present as a list in the backup object (rows stored as they are;
- * rows that are not objects with an `id` cannot be stored and are skipped), stores its `structure`,
- * journals RESTAURATION_SAUVEGARDE. Accounts, journal, meta and training progress are untouched.
- * Everything runs in one transaction: a failure anywhere leaves every store as it was.
+ * True when every row of the list can be stored as it is and no two share a key, so that storing
+ * the list keeps all of its rows. A row without a key, or a second row with the same key, would be
+ * lost without a word.
+ */
+export function lignesToutesStockables(liste: readonly unknown[]): liste is Enregistrement[] {
+  const vues = new Set<string>();
+  for (const r of liste) {
+    if (!ligneStockable(r)) return false;
+    const cle = `${typeof r.id}:${String(r.id)}`;
+    if (vues.has(cle)) return false;
+    vues.add(cle);
+  }
+  return true;
+}
+
+/**
+ * Replaces each module table present as a list in the backup object (rows stored as they are),
+ * stores its `structure`, journals RESTAURATION_SAUVEGARDE. Accounts, journal, meta and training
+ * progress are untouched. A listed table holding a row that cannot be stored as it is (see
+ * lignesToutesStockables) refuses the whole backup before anything is written. Everything runs in
+ * one transaction: a failure anywhere leaves every store as it was.
  */
 export async function restaurerTables(sauvegarde: unknown, utilisateur: string): Promise<ResultatRestauration> {
   const db = base();
@@ -236,10 +260,8 @@ export async function restaurerTables(sauvegarde: unknown, utilisateur: string):
   for (const m of CATALOGUE) {
     const liste = source[m.table];
     if (!Array.isArray(liste)) continue;
-    const valides = liste.filter(
-      (r): r is Enregistrement => estObjet(r) && (typeof r.id === "string" ? r.id !== "" : typeof r.id === "number"),
-    );
-    remplacements.push({ table: m.table, lignes: valides });
+    if (!lignesToutesStockables(liste)) throw new Error(`Sauvegarde invalide : une fiche de ${m.table} ne peut pas être restaurée telle quelle.`);
+    remplacements.push({ table: m.table, lignes: liste });
   }
   const resultat: ResultatRestauration = {
     tablesRestaurees: remplacements.length,

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { CATALOGUE, appliquerCalculs, type Valeurs } from "../registres/catalogue";
-import { MESSAGE_CSV_VIDE, analyserCsv, construireCsv, enregistrementsDepuisCsv, nomFichierCsv } from "./csv";
+import { MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, analyserCsv, construireCsv, enregistrementsDepuisCsv, nomFichierCsv } from "./csv";
 import { definirHorloge } from "../commun/formats";
 
 const [module1, , , , module5] = CATALOGUE;
@@ -82,6 +82,39 @@ describe("CSV import", () => {
 
     const seul = enregistrementsDepuisCsv(module5, "montant;statut\n1 500,50;Payée\n");
     expect(seul.ok && seul.enregistrements[0].montant).toBe(1500.5);
+  });
+
+  // Texts that a spreadsheet would run as formulas, and texts that merely look like the mark.
+  const textes: [string, string, string][] = [
+    ["=HYPERLINK(\"http://x\";\"clic\")", "Pharmacie", "\"'=HYPERLINK"],
+    ["+242 06 000 00 00", "-5 couches", "'+242 06 000 00 00"],
+    ["@SOMME(A1:A9)", "\tcaché", "'@SOMME(A1:A9)"],
+    ["'=déjà marqué", "''+deux marques", "''=déjà marqué"],
+    ["'apostrophe d'abord", "=1+1\r\nsuite", "'apostrophe d'abord"],
+    ["\rretour", "ordinaire", "\"'\rretour\""],
+  ];
+  it.each(textes)("writes %j behind one \"'\" and reads it back as it was, numbers untouched", (libelle, reference, debutCellule) => {
+    const source = [
+      appliquerCalculs(module5, { numero_piece: "CAI-1", date_operation: "02/12/2026", libelle_operation: libelle, reference_suivi: reference, montant: -1234.5 }),
+    ];
+    const texte = construireCsv(module5, source);
+    const ligne = texte.slice(texte.indexOf("\r\n") + 2);
+    expect(ligne.startsWith(`CAI-1;02/12/2026;;${debutCellule}`)).toBe(true);
+    // A negative amount is a number: written plain, as the format says.
+    expect(ligne).toContain(";-1234.5;");
+    const relu = enregistrementsDepuisCsv(module5, texte);
+    if (!relu.ok) throw new Error(relu.message);
+    expect(relu.enregistrements).toHaveLength(1);
+    expect(relu.enregistrements[0]).toMatchObject({ libelle_operation: libelle, reference_suivi: reference, montant: -1234.5 });
+  });
+
+  it("takes away only the mark before a formula-like text, in text and number columns alike", () => {
+    const relu = enregistrementsDepuisCsv(module5, "libelle_operation;reference_suivi;montant\n'-x;'x;'-12\n");
+    expect(relu.ok && relu.enregistrements[0]).toMatchObject({ libelle_operation: "-x", reference_suivi: "'x", montant: -12 });
+  });
+
+  it("refuses a file cut inside a quoted value", () => {
+    expect(enregistrementsDepuisCsv(module5, 'libelle_operation;montant\nCouches;5\n"Lait;7\nBiberon;3\n')).toEqual({ ok: false, message: MESSAGE_CSV_ILLISIBLE });
   });
 
   it.each([["Code dose;Date vaccin\r\n"], [""], ["\uFEFF\n\n"]])("refuses %j with the no-data message", (texte) => {

@@ -9,11 +9,26 @@ export const TYPE_MEDIA_CSV = "text/csv;charset=utf-8";
 
 const BOM = "\uFEFF";
 
-/** One value as written in a cell: numbers plain with a point, missing values empty. */
+/**
+ * A text that a spreadsheet would read as a formula starts with one of "=", "+", "-", "@", a tab or
+ * a carriage return. Such a text is written behind one "'" (the spreadsheets' mark for "this is
+ * text"), and so is a text that already starts with "'" before one of them, so that the import can
+ * take exactly one "'" away and give back the text as it was.
+ */
+const DEBUT_FORMULE = /^'*[=+\-@\t\r]/;
+const DEBUT_NEUTRALISE = /^'+[=+\-@\t\r]/;
+
+/** One value as written in a cell: numbers plain with a point, missing values empty, formula-like texts behind a "'". */
 export function texteCellule(valeur: unknown): string {
   if (valeur === null || valeur === undefined) return "";
   if (typeof valeur === "number") return Number.isFinite(valeur) ? String(valeur) : "";
-  return String(valeur);
+  const texte = String(valeur);
+  return DEBUT_FORMULE.test(texte) ? `'${texte}` : texte;
+}
+
+/** An imported cell with the "'" that the export put in front of a formula-like text taken away. */
+export function celluleImportee(texte: string): string {
+  return DEBUT_NEUTRALISE.test(texte) ? texte.slice(1) : texte;
 }
 
 /** Encloses a value in double quotes when it holds ";", a double quote, CR or LF. */
@@ -39,6 +54,11 @@ export function nomFichierCsv(moduleId: string, jour: Date): string {
 
 /** Splits a CSV text into lines of trimmed values (quotes, doubled quotes, quoted separators and line breaks). */
 export function analyserCsv(texte: string): string[][] {
+  return decouperCsv(texte).lignes;
+}
+
+/** The lines, and whether the text ended outside a quoted part (a text cut inside one is damaged). */
+function decouperCsv(texte: string): { lignes: string[][]; complet: boolean } {
   const t = texte.startsWith(BOM) ? texte.slice(1) : texte;
   const finPremiere = t.indexOf("\n");
   const premiere = finPremiere < 0 ? t : t.slice(0, finPremiere);
@@ -86,8 +106,9 @@ export function analyserCsv(texte: string): string[][] {
       if (c.trim() !== "") vide = false;
     }
   }
+  const complet = !guillemets;
   if (valeur !== "" || ligne.length > 0 || !vide) finirLigne();
-  return lignes;
+  return { lignes, complet };
 }
 
 /** The number of an imported cell: white space removed, first "," read as ".", 0 when not a number. */
@@ -100,10 +121,13 @@ export type ResultatAnalyseImport = { ok: true; enregistrements: Valeurs[] } | {
 
 /**
  * The values of the records that a CSV text creates: header mapped by key or label (the later
- * column wins), numbers cleaned, computed values recomputed and empty `auto` fields proposed.
+ * column wins), the export's "'" before formula-like texts taken away, numbers cleaned, computed
+ * values recomputed and empty `auto` fields proposed. A text cut inside a quoted part is refused.
  */
 export function enregistrementsDepuisCsv(module: ModuleDefinition, texte: string): ResultatAnalyseImport {
-  const lignes = analyserCsv(texte);
+  const { lignes, complet } = decouperCsv(texte);
+  // A quoted part never closed swallows the rest of the file into one value: the file is damaged.
+  if (!complet) return { ok: false, message: MESSAGE_CSV_ILLISIBLE };
   if (lignes.length < 2) return { ok: false, message: MESSAGE_CSV_VIDE };
   const colonnes = lignes[0].map((entete) => {
     const e = entete.toLowerCase();
@@ -114,7 +138,7 @@ export function enregistrementsDepuisCsv(module: ModuleDefinition, texte: string
     const valeurs: Valeurs = { est_exemple: false };
     colonnes.forEach((champ, i) => {
       if (!champ || i >= ligne.length) return;
-      const cellule = ligne[i];
+      const cellule = celluleImportee(ligne[i]);
       valeurs[champ.cle] =
         champ.type === "entier" || champ.type === "decimal" || champ.type === "montant" ? nombreImporte(cellule) : cellule;
     });

@@ -2,7 +2,7 @@
 // (and in training mode anywhere), mutations sent to the owner's server on a collaborator page.
 
 import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
-import { ecrireEnregistrement, lireTableGardee, listerTable, supprimerEnregistrements } from "../donnees/db";
+import { ecrireEnregistrement, lireTableGardee, listerTable, supprimerEnregistrements, transactionDonnees } from "../donnees/db";
 import { horodatageIso, nouvelUuid } from "../commun/formats";
 import { ordreChargement } from "./espace-logique";
 import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
@@ -81,6 +81,27 @@ export async function ecrireValeurs(ctx: ContexteDonnees, valeurs: Valeurs, vers
   if (reponse.ok && reponse.horsLigne) return { ok: true, record, message: reponse.message || MESSAGE_HORS_LIGNE };
   if (reponse.ok) return { ok: true, record: reponse.record ?? record, message: reponse.message };
   return { ok: false, message: reponse.message || MESSAGE_REFUS_ECRITURE };
+}
+
+/**
+ * Writes a batch of new records (a CSV file) and answers how many were taken. In this browser's
+ * database the whole batch is one transaction: every record and its journal entry, or, when any
+ * write fails, none of them (the failure reaches the caller). On a collaborator page each record
+ * is a mutation of its own, sent one after the other; those the owner's server refuses are not
+ * counted.
+ */
+export async function ecrireLot(ctx: ContexteDonnees, lot: readonly Valeurs[]): Promise<number> {
+  if (!parMutation(ctx)) {
+    return transactionDonnees("rw", async () => {
+      for (const valeurs of lot) await ecrireEnregistrement(ctx.module.table, valeurs, ctx.utilisateur, ctx.modeFormation);
+      return lot.length;
+    });
+  }
+  let compte = 0;
+  for (const valeurs of lot) {
+    if ((await ecrireValeurs(ctx, valeurs)).ok) compte += 1;
+  }
+  return compte;
 }
 
 /** Deletes the given ids; `message` is set when the owner's server refused one of them. */

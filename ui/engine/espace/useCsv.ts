@@ -2,9 +2,10 @@
 import { useRef, type RefObject } from "react";
 import { maintenantMs } from "../commun/formats";
 import { enregistrerFichier, texteVersBase64 } from "../commun/enregistrer-fichier";
+import { lireTexteBorne } from "../commun/fichier-importe";
 import type { Valeurs } from "../registres/catalogue";
 import { construireCsv, enregistrementsDepuisCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, TYPE_MEDIA_CSV } from "./csv";
-import { ecrireValeurs } from "./ecriture";
+import { ecrireLot } from "./ecriture";
 import { MESSAGES_REFUS, type NoyauEspace } from "./noyau";
 
 export interface Csv {
@@ -48,23 +49,25 @@ export function useCsv(n: NoyauEspace, affiches: readonly Valeurs[], fermerOutil
     }
     if (n.occupe.current) return;
     n.occupe.current = true;
-    let compte = 0;
     try {
-      const analyse = enregistrementsDepuisCsv(module, await f.text());
+      const texte = await lireTexteBorne(f);
+      if (texte === null) {
+        n.signaler(MESSAGE_CSV_ILLISIBLE);
+        return;
+      }
+      const analyse = enregistrementsDepuisCsv(module, texte);
       if (!analyse.ok) {
         n.signaler(analyse.message);
         return;
       }
-      for (const valeurs of analyse.enregistrements) {
-        const r = await ecrireValeurs(n.ctx.current, valeurs);
-        if (r.ok) compte += 1;
-      }
+      const compte = await ecrireLot(n.ctx.current, analyse.enregistrements);
       await n.recharger();
       n.donneesModifiees();
       n.signaler(`${compte} ligne(s) importée(s) depuis le fichier CSV.`);
     } catch {
+      // On this device the file went in one transaction: nothing of it was written.
       await n.recharger();
-      if (compte > 0) n.donneesModifiees();
+      n.donneesModifiees();
       n.signaler(MESSAGE_CSV_ILLISIBLE);
     } finally {
       n.occupe.current = false;
