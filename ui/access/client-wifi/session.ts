@@ -19,8 +19,10 @@ import {
   type ReponseConnexion,
 } from "./api";
 import {
+  aEnvoyer,
+  adopterAnciennes,
   construireMutation,
-  lireFile,
+  fileDuCompte,
   mettreEnFile,
   poserUne,
   retirerDeFile,
@@ -52,7 +54,7 @@ export interface EtatClientWifi {
   /** The server's tables with the queued changes laid over them (module tables only). */
   tables: TablesDistantes;
   enLigne: boolean;
-  /** Number of queued changes. */
+  /** Number of queued changes of the signed-in account. */
   enAttente: number;
   /** Shown by the join page (why the last session ended). */
   messageRejoindre: string;
@@ -89,7 +91,7 @@ export class ClientWifi {
       structure: structureParDefaut(),
       tables: superposer({}, []),
       enLigne: true,
-      enAttente: lireFile().length,
+      enAttente: 0,
       messageRejoindre: "",
     };
   }
@@ -106,8 +108,14 @@ export class ClientWifi {
     for (const fn of this.abonnes) fn();
   }
 
+  /** The signed-in account's queued changes (the others' wait for their own account). */
   private file(): Mutation[] {
-    return lireFile();
+    return fileDuCompte(this.courant.compte?.id);
+  }
+
+  /** An account that signs in takes over the untagged changes of an earlier page it could have made. */
+  private adopter(compte: CompteWifi): void {
+    if (typeof compte.id === "string" && compte.id !== "") adopterAnciennes(compte.id, permissions(normaliserRole(compte.role)));
   }
 
   // ---------------------------------------------------------------- start and sign-in
@@ -119,7 +127,8 @@ export class ClientWifi {
     const r = await lireSnapshot(this.deps.charger, jeton);
     if (r.etat === "ok" && r.compte) {
       this.tablesServeur = r.tables ?? {};
-      const file = this.file();
+      this.adopter(r.compte);
+      const file = fileDuCompte(r.compte.id);
       this.changer({
         jeton,
         compte: r.compte,
@@ -138,6 +147,7 @@ export class ClientWifi {
   /** The join page signed in: keep the token and the account, then read the snapshot. */
   async connecte(reponse: ReponseConnexion): Promise<void> {
     ecrireCle("session", CLE_JETON_WIFI, reponse.token);
+    this.adopter(reponse.compte);
     this.changer({
       jeton: reponse.token,
       compte: reponse.compte,
@@ -181,7 +191,8 @@ export class ClientWifi {
   /** The workspace's remote write (`onMutationExterne`). */
   ecrire = async (d: DemandeEcriture): Promise<ResultatEcritureDistante> => {
     const jeton = this.courant.jeton;
-    if (!jeton) return { ok: false, message: MESSAGE_SESSION_INACTIVE };
+    const compteId = this.courant.compte?.id;
+    if (!jeton || !compteId) return { ok: false, message: MESSAGE_SESSION_INACTIVE };
     // The server refuses these too; refusing here first keeps them out of the offline queue,
     // where they would only wait to be refused.
     const droits = permissions(normaliserRole(this.courant.compte?.role));
@@ -197,7 +208,7 @@ export class ClientWifi {
         return { ok: false, message };
       }
       case "reseau": {
-        const file = mettreEnFile(mutation);
+        const file = mettreEnFile(mutation, compteId);
         this.changer({ enLigne: false, enAttente: file.length, tables: poserUne(this.courant.tables, mutation) });
         return { ok: true, horsLigne: true, record: mutation.record, message: MESSAGE_HORS_LIGNE };
       }
@@ -220,21 +231,23 @@ export class ClientWifi {
   };
 
   /**
-   * Sends the queued changes in order. A network failure stops the replay and keeps that change
-   * and the later ones; a refused session stops it and keeps the queue whole.
+   * Sends the signed-in account's queued changes in order. A network failure stops the replay and
+   * keeps that change and the later ones; a refused session stops it and keeps the queue whole.
+   * Other accounts' changes are neither sent nor touched.
    */
   async rejouer(): Promise<void> {
     const jeton = this.courant.jeton;
-    if (!jeton) return;
-    const file = this.file();
+    const compteId = this.courant.compte?.id;
+    if (!jeton || !compteId) return;
+    const file = fileDuCompte(compteId);
     if (file.length === 0) return;
     const faites = new Set<string>();
     const conflits: Conflit[] = [];
     let coupure = false;
     for (const m of file) {
-      const r = await envoyerMutation(this.deps.charger, jeton, m, false);
+      const r = await envoyerMutation(this.deps.charger, jeton, aEnvoyer(m), false);
       if (r.etat === "session") {
-        this.terminer(r.erreur || MESSAGE_SESSION_REVOQUEE);
+        if (this.courant.jeton === jeton) this.terminer(r.erreur || MESSAGE_SESSION_REVOQUEE);
         return;
       }
       if (r.etat === "reseau") {
@@ -246,7 +259,9 @@ export class ClientWifi {
       }
       faites.add(m.op_uuid);
     }
-    const reste = retirerDeFile(faites);
+    const reste = retirerDeFile(faites, compteId);
+    // The session may have ended (or another account signed in) while the replay ran.
+    if (this.courant.jeton !== jeton) return;
     this.changer({ enAttente: reste.length, ...(coupure ? { enLigne: false } : {}) });
     if (conflits.length > 0) this.deps.surConflits(conflits);
     if (!coupure) await this.rafraichir();
@@ -263,7 +278,8 @@ export class ClientWifi {
   /** Settles a Wi-Fi conflict: keeping the local side sends it again over the server's version. */
   resoudreConflit = async (conflit: Conflit, choix: ChoixConflit): Promise<void> => {
     const jeton = this.courant.jeton;
-    if (!jeton) throw new Error(MESSAGE_SESSION_INACTIVE);
+    const compteId = this.courant.compte?.id;
+    if (!jeton || !compteId) throw new Error(MESSAGE_SESSION_INACTIVE);
     if (choix === "local") {
       const mutation: Mutation = { op_uuid: nouvelUuid(), type: "upsert", table: conflit.table, record: conflit.local };
       const version = lireVersion(conflit.distant);
@@ -278,7 +294,7 @@ export class ClientWifi {
       if (r.etat === "reseau") throw new Error(MESSAGE_RESEAU_INDISPONIBLE);
       if (r.etat !== "ok") throw new Error((r.etat === "refus" || r.etat === "conflit") && r.erreur ? r.erreur : MESSAGE_REFUS);
     }
-    const file = retirerFicheDeFile(conflit.table, conflit.id);
+    const file = retirerFicheDeFile(conflit.table, conflit.id, compteId);
     this.changer({ enAttente: file.length });
     await this.rafraichir();
   };
@@ -293,7 +309,7 @@ export class ClientWifi {
     if (jeton) await posterDeconnexion(this.deps.charger, jeton);
   };
 
-  /** Every sign-out: token, account and tables forgotten; the queue stays for the next account. */
+  /** Every sign-out: token, account and tables forgotten; the queue stays, each change for its own account. */
   private terminer(message: string): void {
     retirerCle("session", CLE_JETON_WIFI);
     this.tablesServeur = {};
@@ -302,7 +318,7 @@ export class ClientWifi {
       compte: null,
       tables: superposer({}, []),
       enLigne: true,
-      enAttente: this.file().length,
+      enAttente: 0,
       messageRejoindre: message,
     });
   }
