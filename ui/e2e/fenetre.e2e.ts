@@ -244,6 +244,7 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.titre("Identité de votre entreprise et documents A4");
       await f.cliquer("Exporter sauvegarde AES-256-GCM");
       await f.saisir("Phrase secrète *", PHRASE);
+      await f.saisir("Confirmer la phrase secrète *", PHRASE);
       await f.cliquer("Chiffrer et enregistrer");
       const texte = await f.message(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : /, 60_000);
       [sauvegarde] = fichiersSauves(f, /^ndr-sauvegarde-\d{13}\.kalixo\.json$/);
@@ -263,6 +264,8 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.titre("Restaurer une sauvegarde chiffrée");
       await f.saisir("Phrase secrète *", PHRASE);
       await f.cliquer("Déchiffrer et restaurer");
+      // Decrypted: the dialogue tells what the restore replaces, and waits for "Restaurer".
+      await f.cliquer("Restaurer", { ms: 60_000 });
       await f.message(new RegExp(`^Sauvegarde restaurée : 5 module\\(s\\), ${fiches} fiche\\(s\\)\\.`), 60_000);
       const restaurations = (await f.lireStore(BASE, "journal")).filter((j) => j.action === "RESTAURATION_SAUVEGARDE");
       expect(restaurations).toEqual([expect.objectContaining({ cible: "base_locale", details: `tables=5;lignes=${fiches}`, utilisateur: PROPRIETAIRE.identifiant })]);
