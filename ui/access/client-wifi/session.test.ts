@@ -365,3 +365,25 @@ describe("queue tagged by account", () => {
     expect(enFile()).toEqual(restent);
   });
 });
+
+describe("the banner's Synchroniser", () => {
+  it("says it runs, then when it ended or why it failed; later rounds keep the outcome current", async () => {
+    const { client, e } = await connecte();
+    expect(client.etat().synchro).toEqual({ etat: "repos" });
+    e.reseau = false;
+    await client.ecrire(upsert("n1"));
+    const vus: string[] = [];
+    const fin = client.abonner(() => vus.push(client.etat().synchro.etat));
+    await client.synchroniserMaintenant();
+    expect(vus[0]).toBe("en-cours");
+    expect(client.etat().synchro).toEqual({ etat: "echec", message: "Échec de la synchronisation : Réseau Wi-Fi temporairement inaccessible." });
+
+    e.reseau = true;
+    await client.synchroniser(); // the 4-second round
+    expect(client.etat().synchro).toEqual({ etat: "fait", heure: expect.stringMatching(/^\d{2}:\d{2}$/) });
+    expect(client.etat().enAttente).toBe(0);
+    fin();
+    await client.deconnecter();
+    expect(client.etat().synchro).toEqual({ etat: "repos" });
+  });
+});

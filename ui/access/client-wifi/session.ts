@@ -46,6 +46,18 @@ export const MESSAGE_ARRIERE_PLAN = "Session Wi-Fi fermée après 5 minutes d'in
 // The server's own texts for the two role refusals, given here too when the browser refuses first.
 export const REFUS_LECTEUR = "Rôle Lecteur : accès strictement en lecture seule.";
 export const REFUS_SUPPRESSION_OPERATEUR = "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
+export const MESSAGE_ECHEC_SYNCHRO = `Échec de la synchronisation : ${MESSAGE_RESEAU_INDISPONIBLE}`;
+
+/**
+ * What the banner's "Synchroniser" says: nothing before it was pressed, "en-cours" while the round
+ * it started runs, then the outcome of the last round (the 4-second rounds keep it current).
+ */
+export type EtatSynchro = { etat: "repos" } | { etat: "en-cours" } | { etat: "fait"; heure: string } | { etat: "echec"; message: string };
+
+function heureMinute(ms: number): string {
+  const d = new Date(ms);
+  return `${String(d.getHours()).padStart(2, "0")}:${String(d.getMinutes()).padStart(2, "0")}`;
+}
 
 export interface EtatClientWifi {
   jeton: string | null;
@@ -58,6 +70,7 @@ export interface EtatClientWifi {
   enAttente: number;
   /** Shown by the join page (why the last session ended). */
   messageRejoindre: string;
+  synchro: EtatSynchro;
 }
 
 export interface ResultatEcritureDistante {
@@ -93,6 +106,7 @@ export class ClientWifi {
       enLigne: true,
       enAttente: 0,
       messageRejoindre: "",
+      synchro: { etat: "repos" },
     };
   }
 
@@ -267,11 +281,31 @@ export class ClientWifi {
     if (!coupure) await this.rafraichir();
   }
 
-  /** The 4-second tick and the banner's "Synchroniser": replay when changes wait, else refresh. */
+  /** The 4-second tick: replay when changes wait, else refresh. */
   synchroniser = async (): Promise<void> => {
+    const jeton = this.courant.jeton;
     if (this.file().length > 0) await this.rejouer();
     else await this.rafraichir();
+    // Once "Synchroniser" was pressed, its outcome line follows the later rounds.
+    const s = this.courant.synchro.etat;
+    if (jeton && this.courant.jeton === jeton && (s === "fait" || s === "echec")) this.changer({ synchro: this.issue() });
   };
+
+  /** The banner's "Synchroniser": the same round at once, with its progress and outcome shown. */
+  synchroniserMaintenant = async (): Promise<void> => {
+    const jeton = this.courant.jeton;
+    if (!jeton || this.courant.synchro.etat === "en-cours") return;
+    this.changer({ synchro: { etat: "en-cours" } });
+    try {
+      await this.synchroniser();
+    } finally {
+      if (this.courant.jeton === jeton) this.changer({ synchro: this.issue() });
+    }
+  };
+
+  private issue(): EtatSynchro {
+    return this.courant.enLigne ? { etat: "fait", heure: heureMinute(Date.now()) } : { etat: "echec", message: MESSAGE_ECHEC_SYNCHRO };
+  }
 
   // ---------------------------------------------------------------- conflicts
 
@@ -320,6 +354,7 @@ export class ClientWifi {
       enLigne: true,
       enAttente: 0,
       messageRejoindre: message,
+      synchro: { etat: "repos" },
     });
   }
 }
