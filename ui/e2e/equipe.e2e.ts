@@ -149,7 +149,8 @@ describe("team on the home Wi-Fi, with the real LAN server", () => {
     await avis.getByRole("button", { name: "Activer le partage Wi-Fi", exact: true }).click();
     await proprietaire.getByRole("status").filter({ hasText: /^Partage Wi-Fi local actif sur / }).waitFor();
     await avis.waitFor({ state: "detached" });
-    expect(await proprietaire.getByText(/^Lien exact :/).textContent()).toBe(`Lien exact : http://127.0.0.1:${port}/rejoindre-equipe?invite=${code}`);
+    // The server's address on the local network (its LAN address, or loopback without one).
+    expect(await proprietaire.getByText(/^Lien exact :/).textContent()).toMatch(new RegExp(`^Lien exact : http://[0-9.]+:${port}/rejoindre-equipe\\?invite=${code}$`));
     for (const b of partage) expect(await b.isEnabled()).toBe(true);
     await capture(proprietaire, "equipe-ecran-1280");
 
