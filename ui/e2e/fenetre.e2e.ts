@@ -170,12 +170,9 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.cliquer("Créer collaborateur & invitation 15 min");
       const texte = await f.message(/^Collaborateur créé/, ATTENTE_PIN);
       code = /Invitation (\d{6}) /.exec(texte)![1];
-      // The link goes to the system clipboard of the window's display.
-      await f.cliquer("Copier le lien");
-      await f.message(/^Lien d'invitation exact copié dans le presse-papiers\.$/);
-      const lien = await f.dansPage<string>(`() => [...document.querySelectorAll(".mono")].map((e) => e.textContent).find((t) => t.includes("?invite="))`);
-      expect(lien).toMatch(new RegExp(`/rejoindre-equipe\\?invite=${code}$`));
-      expect(await f.dansPage<string>(`() => navigator.clipboard.readText()`)).toBe(lien);
+      // Made before the server runs: the window's own address, which no phone opens, is not handed out.
+      expect(await f.dansPage<string>(`() => document.querySelector('[role="note"]')?.textContent ?? ""`)).toContain("Le lien fonctionnera dès que le partage Wi-Fi sera activé.");
+      expect(await (await f.element("Copier le lien")).isEnabled()).toBe(false);
     });
 
     let port = 0;
@@ -187,6 +184,12 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.cliquer("Activer le partage Wi-Fi local");
       const texte = await f.message(/^Partage Wi-Fi local actif sur /);
       expect(texte).toContain(`:${port}`);
+      // The link on display is now the server's: it goes to the system clipboard of the window's display.
+      await f.cliquer("Copier le lien");
+      await f.message(/^Lien d'invitation exact copié dans le presse-papiers\.$/);
+      const lien = await f.dansPage<string>(`() => [...document.querySelectorAll(".mono")].map((e) => e.textContent).find((t) => t.includes("?invite="))`);
+      expect(lien).toMatch(new RegExp(`^http://[0-9.]+:${port}/rejoindre-equipe\\?invite=${code}$`));
+      expect(await f.dansPage<string>(`() => navigator.clipboard.readText()`)).toBe(lien);
     });
 
     let envoiTelephone = 0;
