@@ -35,13 +35,16 @@ async function theme(page: Page): Promise<string | null> {
   return page.evaluate(() => document.documentElement.getAttribute("data-theme"));
 }
 
-/** Adds an active collaborator account with a real salted PIN hash, then reloads the page. */
-async function ajouterCompte(page: Page, identifiant: string, role: string, pin: string): Promise<void> {
+/**
+ * Adds an active collaborator account with a real salted PIN hash, then reloads the page. The
+ * store lists accounts by `id`: "id-…" comes after every random UUID, "0-…" before all of them.
+ */
+async function ajouterCompte(page: Page, identifiant: string, role: string, pin: string, id = `id-${identifiant}`): Promise<void> {
   const sel = "0123456789abcdef0123456789abcdef";
   const pin_hash_hex = await hacherDansPage(page, pin, sel);
   await insererDansBase(page, "comptes", [
     {
-      id: `id-${identifiant}`,
+      id,
       identifiant,
       nom_affiche: identifiant,
       nom_complet: `Compte ${identifiant}`,
@@ -153,6 +156,48 @@ describe("owner account and session", () => {
     await deverrouiller(page2, PROPRIETAIRE.identifiant, PROPRIETAIRE.pin);
     await accueil(page2).waitFor({ timeout: ATTENTE_PIN });
     await autre.close();
+    await contexte.close();
+  });
+
+  it("lock after sign-in by the owner preselects the owner, on every lock; a cold start offers the account that last unlocked this PC", async () => {
+    const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau", { horloge: true });
+    await creerProprietaire(page);
+    // Listed before the owner in the account store.
+    await ajouterCompte(page, "mamie", "operateur", "975310", "0-mamie");
+    await accueil(page).waitFor();
+    const v = verrou(page);
+    const choisi = () => v.compte.inputValue();
+
+    await page.getByRole("button", { name: "Verrouiller la session" }).click();
+    await raison(page, "Session verrouillée manuellement.").waitFor();
+    expect(await v.compte.evaluate((e) => e.tagName)).toBe("SELECT");
+    expect(await choisi()).toBe(PROPRIETAIRE.identifiant);
+    await deverrouiller(page, PROPRIETAIRE.identifiant, PROPRIETAIRE.pin);
+    await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+
+    await page.clock.runFor(15 * 60_000 + 20_000);
+    await raison(page, "Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+    expect(await choisi()).toBe(PROPRIETAIRE.identifiant);
+
+    // Another account unlocks: its own locks offer it, and so does the next start of the application.
+    await deverrouiller(page, "mamie", "975310");
+    await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+    await page.getByRole("button", { name: "Verrouiller la session" }).click();
+    await raison(page, "Session verrouillée manuellement.").waitFor();
+    expect(await choisi()).toBe("mamie");
+    const demarrerAFroid = async () => {
+      const autre = await env.navigateur.newContext({ viewport: FORMATS.bureau, storageState: await contexte.storageState({ indexedDB: true }) });
+      const p = await autre.newPage();
+      await p.goto(env.serveur.url);
+      await raison(p, "Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.").waitFor();
+      const valeur = await verrou(p).compte.inputValue();
+      await autre.close();
+      return valeur;
+    };
+    expect(await demarrerAFroid()).toBe("mamie");
+    await deverrouiller(page, PROPRIETAIRE.identifiant, PROPRIETAIRE.pin);
+    await accueil(page).waitFor({ timeout: ATTENTE_PIN });
+    expect(await demarrerAFroid()).toBe(PROPRIETAIRE.identifiant);
     await contexte.close();
   });
 

@@ -135,8 +135,23 @@ describe("team on the home Wi-Fi, with the real LAN server", () => {
   it("a phone joins with its invitation, personalises, and its record reaches the owner's database as its own", async () => {
     await ouvrirEquipe(proprietaire);
     const code = await creerCollaborateur(proprietaire, "Papa Mabiala", "papa", "operateur");
-    await proprietaire.getByRole("button", { name: "Activer le partage Wi-Fi local" }).click();
+    // Made before the server runs: the page says so, and hands nothing out.
+    const avis = proprietaire.getByRole("note");
+    expect(await avis.getByText("Le lien fonctionnera dès que le partage Wi-Fi sera activé.", { exact: true }).count()).toBe(1);
+    const partage = ["Copier le lien", "Copier l'invitation", "Envoyer sur WhatsApp"].map((n) => proprietaire.getByRole("button", { name: n, exact: true }));
+    for (const b of partage) expect(await b.isDisabled()).toBe(true);
+    for (const [nom, taille] of [["360", FORMATS.telephone], ["800", { width: 800, height: 1000 }], ["1200", { width: 1200, height: 800 }]] as const) {
+      await proprietaire.setViewportSize(taille);
+      await avis.scrollIntoViewIfNeeded();
+      await capture(proprietaire, `equipe-invitation-avant-serveur-${nom}`);
+    }
+    await proprietaire.setViewportSize(FORMATS.bureau);
+    await avis.getByRole("button", { name: "Activer le partage Wi-Fi", exact: true }).click();
     await proprietaire.getByRole("status").filter({ hasText: /^Partage Wi-Fi local actif sur / }).waitFor();
+    await avis.waitFor({ state: "detached" });
+    // The server's address on the local network (its LAN address, or loopback without one).
+    expect(await proprietaire.getByText(/^Lien exact :/).textContent()).toMatch(new RegExp(`^Lien exact : http://[0-9.]+:${port}/rejoindre-equipe\\?invite=${code}$`));
+    for (const b of partage) expect(await b.isEnabled()).toBe(true);
     await capture(proprietaire, "equipe-ecran-1280");
 
     adressePapa = `http://127.0.0.1:${port}/rejoindre-equipe?invite=${code}`;
@@ -196,20 +211,49 @@ describe("team on the home Wi-Fi, with the real LAN server", () => {
     await telephone.evaluate(() => window.scrollTo({ top: 0, behavior: "instant" }));
   });
 
-  it("a write made while the server cannot be reached waits, then is sent once", async () => {
-    await telephone.route("**/api/wifi/mutate", (r) => r.abort("connectionrefused"));
+  it("a write made while the server cannot be reached waits, then is sent once by the 4 s replay; Synchroniser shows its states", async () => {
+    // The server answers nothing for a while, then the connection fails.
+    await telephone.route("**/api/wifi/mutate", async (r) => {
+      await new Promise((ok) => setTimeout(ok, 1_500));
+      await r.abort("connectionrefused").catch(() => undefined);
+    });
     await ajouterRepas(telephone, "Bouillie hors ligne");
     const bandeau = telephone.getByRole("region", { name: "Session Wi-Fi équipe" });
     await expect.poll(() => bandeau.textContent()).toContain("Hors ligne (brouillons locaux actifs)");
     expect(await bandeau.textContent()).toContain("1 opération(s) en attente");
-    await capture(telephone, "equipe-bandeau-hors-ligne-360");
-    await telephone.setViewportSize(FORMATS.bureau);
-    await capture(telephone, "equipe-bandeau-hors-ligne-1280");
+    const horsLigne = telephone.locator(".espace-module .bandeau-message").filter({ hasText: /^Hors ligne :/ });
+    await horsLigne.waitFor();
+    // "Fermer" stays inside its message box at 360 px.
+    const [boite, fermer] = await Promise.all([horsLigne.boundingBox(), horsLigne.getByRole("button", { name: "Fermer le message" }).boundingBox()]);
+    expect(fermer!.x + fermer!.width).toBeLessThanOrEqual(boite!.x + boite!.width);
+    expect(fermer!.x).toBeGreaterThanOrEqual(boite!.x);
+
+    const synchroniser = bandeau.getByRole("button", { name: "Synchroniser" });
+    const issue = bandeau.getByRole("status");
+    await synchroniser.click();
+    await expect.poll(() => issue.textContent()).toBe("Synchronisation…");
+    expect(await synchroniser.isDisabled()).toBe(true);
+    await capture(telephone, "equipe-bandeau-synchronisation-360");
+    await expect.poll(() => issue.textContent(), { timeout: 20_000 }).toBe("Échec de la synchronisation : Réseau Wi-Fi temporairement inaccessible.");
+    for (const [nom, taille] of [["360", FORMATS.telephone], ["800", { width: 800, height: 1000 }], ["1200", { width: 1200, height: 800 }]] as const) {
+      await telephone.setViewportSize(taille);
+      await capture(telephone, `equipe-bandeau-hors-ligne-${nom}`);
+    }
     await telephone.setViewportSize(FORMATS.telephone);
+
+    // The network is back: the 4-second replay sends the change without a press.
     await telephone.unroute("**/api/wifi/mutate");
-    await bandeau.getByRole("button", { name: "Synchroniser" }).click();
-    await expect.poll(() => bandeau.textContent(), { timeout: 20_000 }).toContain("Connecté au Wi-Fi équipe");
     await expect.poll(() => repasDuProprietaire(proprietaire, "Bouillie hors ligne"), { timeout: 20_000 }).toHaveLength(1);
+    await expect.poll(() => bandeau.textContent(), { timeout: 20_000 }).toContain("Connecté au Wi-Fi équipe");
+    await horsLigne.waitFor({ state: "detached", timeout: 10_000 });
+    await expect.poll(() => issue.textContent(), { timeout: 10_000 }).toMatch(/^Synchronisé à \d{2}:\d{2}$/);
+    await synchroniser.click();
+    await expect.poll(() => issue.textContent(), { timeout: 20_000 }).toMatch(/^Synchronisé à \d{2}:\d{2}$/);
+    for (const [nom, taille] of [["360", FORMATS.telephone], ["800", { width: 800, height: 1000 }], ["1200", { width: 1200, height: 800 }]] as const) {
+      await telephone.setViewportSize(taille);
+      await capture(telephone, `equipe-bandeau-synchronise-${nom}`);
+    }
+    await telephone.setViewportSize(FORMATS.telephone);
     // Further rounds send nothing again.
     await telephone.waitForTimeout(5_000);
     expect(await repasDuProprietaire(proprietaire, "Bouillie hors ligne")).toHaveLength(1);

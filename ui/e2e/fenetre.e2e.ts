@@ -170,12 +170,9 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.cliquer("Créer collaborateur & invitation 15 min");
       const texte = await f.message(/^Collaborateur créé/, ATTENTE_PIN);
       code = /Invitation (\d{6}) /.exec(texte)![1];
-      // The link goes to the system clipboard of the window's display.
-      await f.cliquer("Copier le lien");
-      await f.message(/^Lien d'invitation exact copié dans le presse-papiers\.$/);
-      const lien = await f.dansPage<string>(`() => [...document.querySelectorAll(".mono")].map((e) => e.textContent).find((t) => t.includes("?invite="))`);
-      expect(lien).toMatch(new RegExp(`/rejoindre-equipe\\?invite=${code}$`));
-      expect(await f.dansPage<string>(`() => navigator.clipboard.readText()`)).toBe(lien);
+      // Made before the server runs: the window's own address, which no phone opens, is not handed out.
+      expect(await f.dansPage<string>(`() => document.querySelector('[role="note"]')?.textContent ?? ""`)).toContain("Le lien fonctionnera dès que le partage Wi-Fi sera activé.");
+      expect(await (await f.element("Copier le lien")).isEnabled()).toBe(false);
     });
 
     let port = 0;
@@ -187,6 +184,12 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.cliquer("Activer le partage Wi-Fi local");
       const texte = await f.message(/^Partage Wi-Fi local actif sur /);
       expect(texte).toContain(`:${port}`);
+      // The link on display is now the server's: it goes to the system clipboard of the window's display.
+      await f.cliquer("Copier le lien");
+      await f.message(/^Lien d'invitation exact copié dans le presse-papiers\.$/);
+      const lien = await f.dansPage<string>(`() => [...document.querySelectorAll(".mono")].map((e) => e.textContent).find((t) => t.includes("?invite="))`);
+      expect(lien).toMatch(new RegExp(`^http://[0-9.]+:${port}/rejoindre-equipe\\?invite=${code}$`));
+      expect(await f.dansPage<string>(`() => navigator.clipboard.readText()`)).toBe(lien);
     });
 
     let envoiTelephone = 0;
@@ -244,6 +247,7 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.titre("Identité de votre entreprise et documents A4");
       await f.cliquer("Exporter sauvegarde AES-256-GCM");
       await f.saisir("Phrase secrète *", PHRASE);
+      await f.saisir("Confirmer la phrase secrète *", PHRASE);
       await f.cliquer("Chiffrer et enregistrer");
       const texte = await f.message(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : /, 60_000);
       [sauvegarde] = fichiersSauves(f, /^ndr-sauvegarde-\d{13}\.kalixo\.json$/);
@@ -263,6 +267,8 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.titre("Restaurer une sauvegarde chiffrée");
       await f.saisir("Phrase secrète *", PHRASE);
       await f.cliquer("Déchiffrer et restaurer");
+      // Decrypted: the dialogue tells what the restore replaces, and waits for "Restaurer".
+      await f.cliquer("Restaurer", { ms: 60_000 });
       await f.message(new RegExp(`^Sauvegarde restaurée : 5 module\\(s\\), ${fiches} fiche\\(s\\)\\.`), 60_000);
       const restaurations = (await f.lireStore(BASE, "journal")).filter((j) => j.action === "RESTAURATION_SAUVEGARDE");
       expect(restaurations).toEqual([expect.objectContaining({ cible: "base_locale", details: `tables=5;lignes=${fiches}`, utilisateur: PROPRIETAIRE.identifiant })]);

@@ -313,13 +313,27 @@ describe("settings and organisation identity", () => {
 describe("encrypted backup", () => {
   let fichier = "";
 
-  it("refuses a short pass phrase, closes on the back request, then saves one encrypted file", async () => {
+  it("refuses a short pass phrase and two different phrases, closes on the back request, then saves one encrypted file", async () => {
     await ouvrirParametres(page);
     await page.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }).click();
     const d = dialogueExport(page);
-    await d.getByLabel("Phrase secrète").fill("court");
+    await d.getByLabel(/^Phrase secrète/).fill("court");
     await d.getByRole("button", { name: "Chiffrer et enregistrer" }).click();
     await expect.poll(() => d.getByRole("alert").textContent()).toBe("La phrase secrète doit contenir au moins 6 caractères.");
+    // A typo in the second typing: refused, nothing saved.
+    let telecharge = false;
+    page.on("download", () => (telecharge = true));
+    await d.getByLabel(/^Phrase secrète/).fill(PHRASE);
+    await d.getByLabel("Confirmer la phrase secrète").fill(`${PHRASE.slice(0, -1)}x`);
+    await d.getByRole("button", { name: "Chiffrer et enregistrer" }).click();
+    await expect.poll(() => d.getByRole("alert").textContent()).toBe("Les deux phrases secrètes ne correspondent pas.");
+    for (const [nom, taille] of [["360", { width: 360, height: 740 }], ["800", { width: 800, height: 1000 }], ["1200", { width: 1200, height: 800 }]] as const) {
+      await page.setViewportSize(taille);
+      await capture(page, `sauvegarde-export-confirmation-${nom}`);
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.waitForTimeout(500);
+    expect(telecharge).toBe(false);
 
     // One back request closes the dialogue and nothing else: the settings screen stays.
     await page.evaluate(() => window.dispatchEvent(new Event("kalixo-back")));
@@ -327,7 +341,8 @@ describe("encrypted backup", () => {
     expect(await page.getByRole("heading", { name: "Identité de votre entreprise et documents A4" }).isVisible()).toBe(true);
 
     await page.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }).click();
-    await dialogueExport(page).getByLabel("Phrase secrète").fill(PHRASE);
+    await dialogueExport(page).getByLabel(/^Phrase secrète/).fill(PHRASE);
+    await dialogueExport(page).getByLabel("Confirmer la phrase secrète").fill(PHRASE);
     const [telechargement] = await Promise.all([
       page.waitForEvent("download", { timeout: 60_000 }),
       dialogueExport(page).getByRole("button", { name: "Chiffrer et enregistrer" }).click(),
@@ -370,17 +385,36 @@ describe("encrypted backup", () => {
       expect(await choix.element().getAttribute("accept")).toBe("application/json,.json");
       await choix.setFiles(fichier);
       const d = dialogueRestauration(p2);
-      await d.getByLabel("Phrase secrète").fill(`${PHRASE} `);
+      await d.getByLabel(/^Phrase secrète/).fill(`${PHRASE} `);
       await d.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
       await expect.poll(() => d.getByRole("alert").textContent(), { timeout: 60_000 }).toBe("Phrase secrète incorrecte ou fichier de sauvegarde invalide.");
       expect(await d.isVisible()).toBe(true);
       expect((await lireStore(p2, module1.table)).length).toBe(0);
 
-      await d.getByLabel("Phrase secrète").fill(PHRASE);
+      await d.getByLabel(/^Phrase secrète/).fill(PHRASE);
       expect(await d.getByRole("alert").count()).toBe(0);
       await d.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
-      await d.waitFor({ state: "detached", timeout: 60_000 });
       const total = Number(source.total);
+      // Decrypted: the counts, and nothing written on "Annuler".
+      const annonce = `La restauration remplacera 0 fiche(s) actuelle(s) par ${total} fiche(s) de la sauvegarde.`;
+      await d.getByText(annonce).waitFor({ timeout: 60_000 });
+      for (const [nom, taille] of [["360", { width: 360, height: 740 }], ["800", { width: 800, height: 1000 }], ["1200", { width: 1200, height: 800 }]] as const) {
+        await p2.setViewportSize(taille);
+        await capture(p2, `sauvegarde-restauration-confirmation-${nom}`);
+      }
+      await p2.setViewportSize({ width: 1280, height: 800 });
+      await d.getByRole("button", { name: "Annuler" }).click();
+      await d.waitFor({ state: "detached" });
+      expect((await lireStore(p2, module1.table)).length).toBe(0);
+      expect((await lireStore<{ action: string }>(p2, "journal")).filter((j) => j.action === "RESTAURATION_SAUVEGARDE")).toEqual([]);
+
+      const [choix2] = await Promise.all([p2.waitForEvent("filechooser"), p2.getByRole("button", { name: "Restaurer sauvegarde" }).click()]);
+      await choix2.setFiles(fichier);
+      await d.getByLabel(/^Phrase secrète/).fill(PHRASE);
+      await d.getByRole("button", { name: "Déchiffrer et restaurer" }).click();
+      await d.getByText(annonce).waitFor({ timeout: 60_000 });
+      await d.getByRole("button", { name: "Restaurer", exact: true }).click();
+      await d.waitFor({ state: "detached", timeout: 60_000 });
       await expect.poll(() => message(p2).textContent()).toBe(`Sauvegarde restaurée : 5 module(s), ${total} fiche(s).Fermer`);
       // The form shows the restored identity (a later save keeps it).
       expect(await p2.getByRole("textbox", { name: "Entreprise", exact: true }).inputValue()).toBe(ORGANISME);

@@ -1,5 +1,6 @@
 // Status banner of a collaborator's browser, above the header of the main screens.
 import { libelleRole } from "../../engine/registres/roles";
+import type { EtatSynchro } from "./session";
 import "./client-wifi.css";
 
 export interface ProprietesBandeauWifi {
@@ -8,6 +9,8 @@ export interface ProprietesBandeauWifi {
   enLigne: boolean;
   /** Number of changes waiting in the offline queue. */
   enAttente: number;
+  /** Progress and outcome of "Synchroniser" (nothing shown before it was pressed). */
+  synchro?: EtatSynchro;
   onSynchroniser: () => void;
   onDeconnexion: () => void;
 }
@@ -15,7 +18,23 @@ export interface ProprietesBandeauWifi {
 export const COULEUR_EN_LIGNE = "#1D3F91";
 export const COULEUR_HORS_LIGNE = "#B45309";
 
-export function BandeauWifi({ nomComplet, role, enLigne, enAttente, onSynchroniser, onDeconnexion }: ProprietesBandeauWifi) {
+export function texteSynchro(s: EtatSynchro | undefined): string {
+  if (!s) return "";
+  switch (s.etat) {
+    case "en-cours":
+      return "Synchronisation…";
+    case "fait":
+      return `Synchronisé à ${s.heure}`;
+    case "echec":
+      return s.message;
+    default:
+      return "";
+  }
+}
+
+export function BandeauWifi({ nomComplet, role, enLigne, enAttente, synchro, onSynchroniser, onDeconnexion }: ProprietesBandeauWifi) {
+  const enCours = synchro?.etat === "en-cours";
+  const issue = texteSynchro(synchro);
   return (
     <div
       className={`bandeau wifi-bandeau ${enLigne ? "en-ligne" : "hors-ligne"}`}
@@ -27,8 +46,11 @@ export function BandeauWifi({ nomComplet, role, enLigne, enAttente, onSynchronis
         {`${enLigne ? "Connecté au Wi-Fi équipe" : "Hors ligne (brouillons locaux actifs)"} · ${nomComplet} (${libelleRole(role)})`}
       </span>
       {enAttente > 0 && <span className="wifi-bandeau-attente">{`· ${enAttente} opération(s) en attente`}</span>}
+      <span className={`wifi-bandeau-synchro ${synchro?.etat === "echec" ? "echec" : ""}`} role="status">
+        {issue}
+      </span>
       <span className="wifi-bandeau-actions">
-        <button type="button" onClick={onSynchroniser}>
+        <button type="button" onClick={onSynchroniser} disabled={enCours} aria-busy={enCours}>
           Synchroniser
         </button>
         <button type="button" onClick={onDeconnexion}>

@@ -42,17 +42,17 @@ describe("offline queue", () => {
   });
 
   it("puts a change last, replacing a queued one with the same operation id", () => {
-    mettreEnFile(up("1", "a"));
-    mettreEnFile(up("2", "b"));
-    mettreEnFile(up("1", "a", { v: 2 }));
+    mettreEnFile(up("1", "a"), "c1");
+    mettreEnFile(up("2", "b"), "c1");
+    mettreEnFile(up("1", "a", { v: 2 }), "c1");
     expect(lireFile().map((m) => m.op_uuid)).toEqual(["2", "1"]);
     expect(JSON.parse(localStorage.getItem(CLE_FILE_HORS_LIGNE)!)[1].record.v).toBe(2);
   });
 
   it("removes done operations from the queue as it stands, and a record's upserts", () => {
-    for (const m of [up("1", "a"), del("2", "a"), up("3", "b"), up("4", "a")]) mettreEnFile(m);
-    expect(retirerDeFile(new Set(["1", "3"])).map((m) => m.op_uuid)).toEqual(["2", "4"]);
-    expect(retirerFicheDeFile(VAC, "a").map((m) => m.op_uuid)).toEqual(["2"]);
+    for (const m of [up("1", "a"), del("2", "a"), up("3", "b"), up("4", "a")]) mettreEnFile(m, "c1");
+    expect(retirerDeFile(new Set(["1", "3"]), "c1").map((m) => m.op_uuid)).toEqual(["2", "4"]);
+    expect(retirerFicheDeFile(VAC, "a", "c1").map((m) => m.op_uuid)).toEqual(["2"]);
   });
 });
 

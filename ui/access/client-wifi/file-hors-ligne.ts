@@ -1,6 +1,7 @@
 // The offline queue of a collaborator's browser (local storage, outlives sign-out and closing the
-// browser, not tied to an account), the building of a change, and the overlay of queued changes
-// on the tables read from the owner's server.
+// browser), the building of a change, and the overlay of queued changes on the tables read from
+// the owner's server. Each queued change carries the `id` of the account that made it: only that
+// account sends it, whoever else signs in on the same browser meanwhile.
 
 import { CATALOGUE, TABLES_MODULES } from "../../engine/registres/catalogue";
 import { ecrireCle, lireCle } from "../../engine/commun/stockage";
@@ -16,43 +17,86 @@ function estObjet(v: unknown): v is { [cle: string]: unknown } {
 }
 
 /** The queue as stored; unreadable content counts as empty, entries that are not objects are dropped. */
-export function lireFile(): Mutation[] {
+/**
+ * One queued change: the change as it will be sent, and `compte_id`, the account that made it.
+ * Entries left by an earlier version of the page have no `compte_id` (see `adopterAnciennes`).
+ */
+export type EntreeFile = Mutation & { compte_id?: string };
+
+/** The whole queue as stored, every account's; unreadable content counts as empty, entries that are not objects are dropped. */
+export function lireFile(): EntreeFile[] {
   const brut = lireCle("local", CLE_FILE_HORS_LIGNE);
   if (!brut) return [];
   try {
     const liste: unknown = JSON.parse(brut);
-    return Array.isArray(liste) ? (liste.filter(estObjet) as unknown as Mutation[]) : [];
+    return Array.isArray(liste) ? (liste.filter(estObjet) as unknown as EntreeFile[]) : [];
   } catch {
     return [];
   }
 }
 
-export function ecrireFile(file: readonly Mutation[]): void {
+export function ecrireFile(file: readonly EntreeFile[]): void {
   ecrireCle("local", CLE_FILE_HORS_LIGNE, JSON.stringify(file));
 }
 
-/** Puts a change last in the queue, after removing any queued one with the same operation id. */
-export function mettreEnFile(mutation: Mutation): Mutation[] {
-  const file = [...lireFile().filter((m) => m.op_uuid !== mutation.op_uuid), mutation];
-  ecrireFile(file);
-  return file;
+/** The changes this account made, in queue order (none without an account). */
+export function fileDuCompte(compteId: string | null | undefined): EntreeFile[] {
+  if (!compteId) return [];
+  return lireFile().filter((m) => m.compte_id === compteId);
+}
+
+/** The change as sent to the server: the queue's own tag left out. */
+export function aEnvoyer(entree: EntreeFile): Mutation {
+  const { compte_id: _compte, ...mutation } = entree;
+  return mutation;
 }
 
 /**
- * Removes the given operations from the queue as it stands now (it may have grown meanwhile:
- * what was added after a replay started stays, in its order).
+ * Puts a change of this account last in the queue, after removing any queued one of the same
+ * account with the same operation id. Returns this account's queue.
  */
-export function retirerDeFile(faites: ReadonlySet<string>): Mutation[] {
-  const file = lireFile().filter((m) => !faites.has(m.op_uuid));
+export function mettreEnFile(mutation: Mutation, compteId: string): EntreeFile[] {
+  const entree: EntreeFile = { ...aEnvoyer(mutation), compte_id: compteId };
+  const file = [...lireFile().filter((m) => !(m.compte_id === compteId && m.op_uuid === mutation.op_uuid)), entree];
   ecrireFile(file);
-  return file;
+  return file.filter((m) => m.compte_id === compteId);
 }
 
-/** Removes every queued upsert of that table whose record has that id. */
-export function retirerFicheDeFile(table: string, id: string): Mutation[] {
-  const file = lireFile().filter((m) => !(m.table === table && estObjet(m.record) && m.record.id === id));
+/**
+ * Removes this account's given operations from the queue as it stands now (it may have grown
+ * meanwhile: what was added after a replay started stays, in its order). Returns this account's queue.
+ */
+export function retirerDeFile(faites: ReadonlySet<string>, compteId: string): EntreeFile[] {
+  const file = lireFile().filter((m) => !(m.compte_id === compteId && faites.has(m.op_uuid)));
   ecrireFile(file);
-  return file;
+  return file.filter((m) => m.compte_id === compteId);
+}
+
+/** Removes every upsert of that table whose record has that id, among this account's changes. */
+export function retirerFicheDeFile(table: string, id: string, compteId: string): EntreeFile[] {
+  const file = lireFile().filter((m) => !(m.compte_id === compteId && m.table === table && estObjet(m.record) && m.record.id === id));
+  ecrireFile(file);
+  return file.filter((m) => m.compte_id === compteId);
+}
+
+/**
+ * Changes queued by an earlier version of the page carry no account. The page then promised them
+ * to whichever account signed in next; that account takes them over here, but only those its
+ * role could have made (a reader makes no change, an operator no deletion), so that the changes
+ * of an account with more rights are never refused, and dropped, under a weaker one's name.
+ * Those left wait, untagged, for an account that can.
+ */
+export function adopterAnciennes(compteId: string, droits: { peutEcrire: boolean; peutSupprimer: boolean }): void {
+  const file = lireFile();
+  let change = false;
+  const nouvelle = file.map((m) => {
+    if (typeof m.compte_id === "string" && m.compte_id !== "") return m;
+    const permis = m.type === "delete" ? droits.peutSupprimer : droits.peutEcrire;
+    if (!permis) return m;
+    change = true;
+    return { ...aEnvoyer(m), compte_id: compteId };
+  });
+  if (change) ecrireFile(nouvelle);
 }
 
 export interface DemandeEcriture {

@@ -72,7 +72,7 @@ beforeEach(() => {
 
 describe("start-up with a kept token", () => {
   it("resumes the session with the server's tables, the queue laid over them", async () => {
-    mettreEnFile({ op_uuid: "q1", type: "upsert", table: VAC, record: { id: "hors-ligne" } });
+    mettreEnFile({ op_uuid: "q1", type: "upsert", table: VAC, record: { id: "hors-ligne" } }, "c1");
     const { client } = await connecte();
     const e = client.etat();
     expect(e.jeton).toBe(JETON);
@@ -154,7 +154,7 @@ describe("remote writes", () => {
     e.reseau = true;
     e.pendantMutate = () => {
       e.pendantMutate = undefined;
-      mettreEnFile({ op_uuid: "pendant", type: "upsert", table: VAC, record: { id: "n2" } });
+      mettreEnFile({ op_uuid: "pendant", type: "upsert", table: VAC, record: { id: "n2" } }, "c1");
     };
     await client.rejouer();
     expect(lireFile().map((m) => m.op_uuid)).toEqual(["pendant"]);
@@ -228,10 +228,10 @@ describe("remote writes", () => {
 describe("refresh and sign-out", () => {
   it("a revoked session returns to the join page with the server's message; the queue survives", async () => {
     const { client, e } = await connecte();
-    mettreEnFile({ op_uuid: "q", type: "delete", table: VAC, id: "a" });
+    mettreEnFile({ op_uuid: "q", type: "delete", table: VAC, id: "a" }, "c1");
     e.revoque = "Session révoquée par le Propriétaire.";
     await client.synchroniser();
-    expect(client.etat()).toMatchObject({ jeton: null, compte: null, messageRejoindre: "Session révoquée par le Propriétaire.", enAttente: 1 });
+    expect(client.etat()).toMatchObject({ jeton: null, compte: null, messageRejoindre: "Session révoquée par le Propriétaire.", enAttente: 0 });
     expect(client.etat().tables[VAC]).toEqual([]);
     expect(lireFile()).toHaveLength(1);
   });
@@ -258,8 +258,8 @@ describe("settling a Wi-Fi conflict", () => {
 
   it("keeping the local version sends it again over the server's version, as a new operation", async () => {
     const { client, e } = await connecte();
-    mettreEnFile({ op_uuid: "q1", type: "upsert", table: VAC, record: { id: "a" } });
-    mettreEnFile({ op_uuid: "q2", type: "upsert", table: VAC, record: { id: "b" } });
+    mettreEnFile({ op_uuid: "q1", type: "upsert", table: VAC, record: { id: "a" } }, "c1");
+    mettreEnFile({ op_uuid: "q2", type: "upsert", table: VAC, record: { id: "b" } }, "c1");
     await client.resoudreConflit(conflit(), "local");
     expect(e.recues).toHaveLength(1);
     const m = e.recues[0];
@@ -271,7 +271,7 @@ describe("settling a Wi-Fi conflict", () => {
 
   it("taking the remote version sends nothing and drops the queued edits of that record", async () => {
     const { client, e } = await connecte();
-    mettreEnFile({ op_uuid: "q1", type: "upsert", table: VAC, record: { id: "a" } });
+    mettreEnFile({ op_uuid: "q1", type: "upsert", table: VAC, record: { id: "a" } }, "c1");
     await client.resoudreConflit(conflit(), "distant");
     expect(e.recues).toEqual([]);
     expect(lireFile()).toEqual([]);
@@ -281,5 +281,109 @@ describe("settling a Wi-Fi conflict", () => {
     const { client, e } = await connecte();
     e.reseau = false;
     await expect(client.resoudreConflit(conflit(), "local")).rejects.toThrow("Réseau Wi-Fi temporairement inaccessible.");
+  });
+});
+
+describe("queue tagged by account", () => {
+  const J_AWA = "a".repeat(64);
+  const J_BOB = "b".repeat(64);
+  const COMPTES: Record<string, { id: string; identifiant: string; nom_complet: string; role: string }> = {
+    [J_AWA]: { id: "c-awa", identifiant: "awa", nom_complet: "Awa Koné", role: "gestionnaire" },
+    [J_BOB]: { id: "c-bob", identifiant: "bob", nom_complet: "Bob Mabiala", role: "operateur" },
+  };
+
+  /** One browser, two accounts taking turns on it; the server knows who sent each change. */
+  function navigateurPartage() {
+    const e = { reseau: true, refus403: new Set<string>(), recues: [] as Array<{ par: string; m: Record<string, unknown> }> };
+    const qui = (entetes: Record<string, string>) => COMPTES[(entetes.Authorization ?? "").replace("Bearer ", "")];
+    const s = serveurFactice({
+      "GET /api/wifi/snapshot": (r) => {
+        if (!e.reseau) return "reseau";
+        const c = qui(r.entetes);
+        return c ? { statut: 200, corps: { ok: true, compte: c, tables: { [VAC]: [] } } } : { statut: 401, corps: { ok: false } };
+      },
+      "POST /api/wifi/mutate": (r) => {
+        if (!e.reseau) return "reseau";
+        const c = qui(r.entetes)!;
+        if (e.refus403.has(c.identifiant)) return { statut: 403, corps: { ok: false, erreur: "Refusé." } };
+        e.recues.push({ par: c.identifiant, m: r.corps as Record<string, unknown> });
+        return { statut: 200, corps: { ok: true } };
+      },
+      "POST /api/wifi/logout": () => ({ statut: 200, corps: { ok: true } }),
+    });
+    const client = new ClientWifi({ charger: s.charger, surConflits: () => undefined });
+    const entrer = async (jeton: string) => {
+      await client.connecte({ ok: true, token: jeton, compte: COMPTES[jeton], structure: {} } as never);
+    };
+    return { e, client, entrer };
+  }
+  const enFile = () => lireFile().map((m) => `${m.compte_id ?? "?"}:${m.record?.id ?? m.id}`);
+
+  it("each change waits for the account that made it, and goes under that account's name only", async () => {
+    const { e, client, entrer } = navigateurPartage();
+    await entrer(J_AWA);
+    e.reseau = false;
+    await client.ecrire(upsert("de-awa"));
+    await client.deconnecter();
+    e.reseau = true;
+
+    await entrer(J_BOB);
+    expect(client.etat()).toMatchObject({ enAttente: 0 });
+    expect(ids(client)).toEqual([]); // Awa's waiting change is not shown to Bob as done
+    e.reseau = false;
+    await client.ecrire(upsert("de-bob"));
+    e.reseau = true;
+    e.refus403.add("bob");
+    await client.synchroniser(); // Bob's own change refused: it is done; Awa's is neither sent nor dropped
+    expect(e.recues).toEqual([]);
+    expect(enFile()).toEqual(["c-awa:de-awa"]);
+    await client.deconnecter();
+
+    await entrer(J_AWA);
+    expect(client.etat().enAttente).toBe(1);
+    await client.synchroniser();
+    expect(e.recues.map((r) => `${r.par}:${(r.m.record as { id: string }).id}`)).toEqual(["awa:de-awa"]);
+    expect(e.recues[0].m).not.toHaveProperty("compte_id");
+    expect(lireFile()).toEqual([]);
+  });
+
+  it.each<[string, string, string[], string[]]>([
+    // An earlier page's changes (no account): taken over by the next account that could have made them.
+    ["an operator takes the upserts and leaves the deletion", J_BOB, ["bob:u1", "bob:u2"], ["?:d1"]],
+    ["a manager takes them all", J_AWA, ["awa:u1", "awa:d1", "awa:u2"], []],
+  ])("untagged changes of an earlier page: %s", async (_n, jeton, envoyees, restent) => {
+    const { e, client, entrer } = navigateurPartage();
+    const anciennes: Mutation[] = [
+      { op_uuid: "1", type: "upsert", table: VAC, record: { id: "u1" } },
+      { op_uuid: "2", type: "delete", table: VAC, id: "d1" },
+      { op_uuid: "3", type: "upsert", table: VAC, record: { id: "u2" } },
+    ];
+    localStorage.setItem("kalixo-wifi-offline-queue", JSON.stringify(anciennes));
+    await entrer(jeton);
+    await client.synchroniser();
+    expect(e.recues.map((r) => `${r.par}:${(r.m.record as { id: string } | undefined)?.id ?? r.m.id}`)).toEqual(envoyees);
+    expect(enFile()).toEqual(restent);
+  });
+});
+
+describe("the banner's Synchroniser", () => {
+  it("says it runs, then when it ended or why it failed; later rounds keep the outcome current", async () => {
+    const { client, e } = await connecte();
+    expect(client.etat().synchro).toEqual({ etat: "repos" });
+    e.reseau = false;
+    await client.ecrire(upsert("n1"));
+    const vus: string[] = [];
+    const fin = client.abonner(() => vus.push(client.etat().synchro.etat));
+    await client.synchroniserMaintenant();
+    expect(vus[0]).toBe("en-cours");
+    expect(client.etat().synchro).toEqual({ etat: "echec", message: "Échec de la synchronisation : Réseau Wi-Fi temporairement inaccessible." });
+
+    e.reseau = true;
+    await client.synchroniser(); // the 4-second round
+    expect(client.etat().synchro).toEqual({ etat: "fait", heure: expect.stringMatching(/^\d{2}:\d{2}$/) });
+    expect(client.etat().enAttente).toBe(0);
+    fin();
+    await client.deconnecter();
+    expect(client.etat().synchro).toEqual({ etat: "repos" });
   });
 });

@@ -19,8 +19,10 @@ import {
   type ReponseConnexion,
 } from "./api";
 import {
+  aEnvoyer,
+  adopterAnciennes,
   construireMutation,
-  lireFile,
+  fileDuCompte,
   mettreEnFile,
   poserUne,
   retirerDeFile,
@@ -44,6 +46,18 @@ export const MESSAGE_ARRIERE_PLAN = "Session Wi-Fi fermée après 5 minutes d'in
 // The server's own texts for the two role refusals, given here too when the browser refuses first.
 export const REFUS_LECTEUR = "Rôle Lecteur : accès strictement en lecture seule.";
 export const REFUS_SUPPRESSION_OPERATEUR = "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
+export const MESSAGE_ECHEC_SYNCHRO = `Échec de la synchronisation : ${MESSAGE_RESEAU_INDISPONIBLE}`;
+
+/**
+ * What the banner's "Synchroniser" says: nothing before it was pressed, "en-cours" while the round
+ * it started runs, then the outcome of the last round (the 4-second rounds keep it current).
+ */
+export type EtatSynchro = { etat: "repos" } | { etat: "en-cours" } | { etat: "fait"; heure: string } | { etat: "echec"; message: string };
+
+function heureMinute(ms: number): string {
+  const d = new Date(ms);
+  return `${String(d.getHours()).padStart(2, "0")}:${String(d.getMinutes()).padStart(2, "0")}`;
+}
 
 export interface EtatClientWifi {
   jeton: string | null;
@@ -52,10 +66,11 @@ export interface EtatClientWifi {
   /** The server's tables with the queued changes laid over them (module tables only). */
   tables: TablesDistantes;
   enLigne: boolean;
-  /** Number of queued changes. */
+  /** Number of queued changes of the signed-in account. */
   enAttente: number;
   /** Shown by the join page (why the last session ended). */
   messageRejoindre: string;
+  synchro: EtatSynchro;
 }
 
 export interface ResultatEcritureDistante {
@@ -89,8 +104,9 @@ export class ClientWifi {
       structure: structureParDefaut(),
       tables: superposer({}, []),
       enLigne: true,
-      enAttente: lireFile().length,
+      enAttente: 0,
       messageRejoindre: "",
+      synchro: { etat: "repos" },
     };
   }
 
@@ -106,8 +122,14 @@ export class ClientWifi {
     for (const fn of this.abonnes) fn();
   }
 
+  /** The signed-in account's queued changes (the others' wait for their own account). */
   private file(): Mutation[] {
-    return lireFile();
+    return fileDuCompte(this.courant.compte?.id);
+  }
+
+  /** An account that signs in takes over the untagged changes of an earlier page it could have made. */
+  private adopter(compte: CompteWifi): void {
+    if (typeof compte.id === "string" && compte.id !== "") adopterAnciennes(compte.id, permissions(normaliserRole(compte.role)));
   }
 
   // ---------------------------------------------------------------- start and sign-in
@@ -119,7 +141,8 @@ export class ClientWifi {
     const r = await lireSnapshot(this.deps.charger, jeton);
     if (r.etat === "ok" && r.compte) {
       this.tablesServeur = r.tables ?? {};
-      const file = this.file();
+      this.adopter(r.compte);
+      const file = fileDuCompte(r.compte.id);
       this.changer({
         jeton,
         compte: r.compte,
@@ -138,6 +161,7 @@ export class ClientWifi {
   /** The join page signed in: keep the token and the account, then read the snapshot. */
   async connecte(reponse: ReponseConnexion): Promise<void> {
     ecrireCle("session", CLE_JETON_WIFI, reponse.token);
+    this.adopter(reponse.compte);
     this.changer({
       jeton: reponse.token,
       compte: reponse.compte,
@@ -181,7 +205,8 @@ export class ClientWifi {
   /** The workspace's remote write (`onMutationExterne`). */
   ecrire = async (d: DemandeEcriture): Promise<ResultatEcritureDistante> => {
     const jeton = this.courant.jeton;
-    if (!jeton) return { ok: false, message: MESSAGE_SESSION_INACTIVE };
+    const compteId = this.courant.compte?.id;
+    if (!jeton || !compteId) return { ok: false, message: MESSAGE_SESSION_INACTIVE };
     // The server refuses these too; refusing here first keeps them out of the offline queue,
     // where they would only wait to be refused.
     const droits = permissions(normaliserRole(this.courant.compte?.role));
@@ -197,7 +222,7 @@ export class ClientWifi {
         return { ok: false, message };
       }
       case "reseau": {
-        const file = mettreEnFile(mutation);
+        const file = mettreEnFile(mutation, compteId);
         this.changer({ enLigne: false, enAttente: file.length, tables: poserUne(this.courant.tables, mutation) });
         return { ok: true, horsLigne: true, record: mutation.record, message: MESSAGE_HORS_LIGNE };
       }
@@ -220,21 +245,23 @@ export class ClientWifi {
   };
 
   /**
-   * Sends the queued changes in order. A network failure stops the replay and keeps that change
-   * and the later ones; a refused session stops it and keeps the queue whole.
+   * Sends the signed-in account's queued changes in order. A network failure stops the replay and
+   * keeps that change and the later ones; a refused session stops it and keeps the queue whole.
+   * Other accounts' changes are neither sent nor touched.
    */
   async rejouer(): Promise<void> {
     const jeton = this.courant.jeton;
-    if (!jeton) return;
-    const file = this.file();
+    const compteId = this.courant.compte?.id;
+    if (!jeton || !compteId) return;
+    const file = fileDuCompte(compteId);
     if (file.length === 0) return;
     const faites = new Set<string>();
     const conflits: Conflit[] = [];
     let coupure = false;
     for (const m of file) {
-      const r = await envoyerMutation(this.deps.charger, jeton, m, false);
+      const r = await envoyerMutation(this.deps.charger, jeton, aEnvoyer(m), false);
       if (r.etat === "session") {
-        this.terminer(r.erreur || MESSAGE_SESSION_REVOQUEE);
+        if (this.courant.jeton === jeton) this.terminer(r.erreur || MESSAGE_SESSION_REVOQUEE);
         return;
       }
       if (r.etat === "reseau") {
@@ -246,24 +273,47 @@ export class ClientWifi {
       }
       faites.add(m.op_uuid);
     }
-    const reste = retirerDeFile(faites);
+    const reste = retirerDeFile(faites, compteId);
+    // The session may have ended (or another account signed in) while the replay ran.
+    if (this.courant.jeton !== jeton) return;
     this.changer({ enAttente: reste.length, ...(coupure ? { enLigne: false } : {}) });
     if (conflits.length > 0) this.deps.surConflits(conflits);
     if (!coupure) await this.rafraichir();
   }
 
-  /** The 4-second tick and the banner's "Synchroniser": replay when changes wait, else refresh. */
+  /** The 4-second tick: replay when changes wait, else refresh. */
   synchroniser = async (): Promise<void> => {
+    const jeton = this.courant.jeton;
     if (this.file().length > 0) await this.rejouer();
     else await this.rafraichir();
+    // Once "Synchroniser" was pressed, its outcome line follows the later rounds.
+    const s = this.courant.synchro.etat;
+    if (jeton && this.courant.jeton === jeton && (s === "fait" || s === "echec")) this.changer({ synchro: this.issue() });
   };
+
+  /** The banner's "Synchroniser": the same round at once, with its progress and outcome shown. */
+  synchroniserMaintenant = async (): Promise<void> => {
+    const jeton = this.courant.jeton;
+    if (!jeton || this.courant.synchro.etat === "en-cours") return;
+    this.changer({ synchro: { etat: "en-cours" } });
+    try {
+      await this.synchroniser();
+    } finally {
+      if (this.courant.jeton === jeton) this.changer({ synchro: this.issue() });
+    }
+  };
+
+  private issue(): EtatSynchro {
+    return this.courant.enLigne ? { etat: "fait", heure: heureMinute(Date.now()) } : { etat: "echec", message: MESSAGE_ECHEC_SYNCHRO };
+  }
 
   // ---------------------------------------------------------------- conflicts
 
   /** Settles a Wi-Fi conflict: keeping the local side sends it again over the server's version. */
   resoudreConflit = async (conflit: Conflit, choix: ChoixConflit): Promise<void> => {
     const jeton = this.courant.jeton;
-    if (!jeton) throw new Error(MESSAGE_SESSION_INACTIVE);
+    const compteId = this.courant.compte?.id;
+    if (!jeton || !compteId) throw new Error(MESSAGE_SESSION_INACTIVE);
     if (choix === "local") {
       const mutation: Mutation = { op_uuid: nouvelUuid(), type: "upsert", table: conflit.table, record: conflit.local };
       const version = lireVersion(conflit.distant);
@@ -278,7 +328,7 @@ export class ClientWifi {
       if (r.etat === "reseau") throw new Error(MESSAGE_RESEAU_INDISPONIBLE);
       if (r.etat !== "ok") throw new Error((r.etat === "refus" || r.etat === "conflit") && r.erreur ? r.erreur : MESSAGE_REFUS);
     }
-    const file = retirerFicheDeFile(conflit.table, conflit.id);
+    const file = retirerFicheDeFile(conflit.table, conflit.id, compteId);
     this.changer({ enAttente: file.length });
     await this.rafraichir();
   };
@@ -293,7 +343,7 @@ export class ClientWifi {
     if (jeton) await posterDeconnexion(this.deps.charger, jeton);
   };
 
-  /** Every sign-out: token, account and tables forgotten; the queue stays for the next account. */
+  /** Every sign-out: token, account and tables forgotten; the queue stays, each change for its own account. */
   private terminer(message: string): void {
     retirerCle("session", CLE_JETON_WIFI);
     this.tablesServeur = {};
@@ -302,8 +352,9 @@ export class ClientWifi {
       compte: null,
       tables: superposer({}, []),
       enLigne: true,
-      enAttente: this.file().length,
+      enAttente: 0,
       messageRejoindre: message,
+      synchro: { etat: "repos" },
     });
   }
 }

@@ -42,7 +42,7 @@ describe("collaborator session timers", () => {
     monter(client);
     await vi.advanceTimersByTimeAsync(8100);
     expect(s.requetes.filter((r) => r.chemin === "/api/wifi/snapshot")).toHaveLength(3);
-    mettreEnFile({ op_uuid: "q", type: "upsert", table: "vaccinations_bebe", record: { id: "r" } });
+    mettreEnFile({ op_uuid: "q", type: "upsert", table: "vaccinations_bebe", record: { id: "r" } }, "c");
     await vi.advanceTimersByTimeAsync(4000);
     expect(s.requetes.at(-1)!.chemin).toBe("/api/wifi/mutate");
   });
@@ -50,7 +50,7 @@ describe("collaborator session timers", () => {
   it("signs out after 5 minutes without a key or pointer press; the queue stays", async () => {
     const { s, client } = session();
     await client.demarrer();
-    mettreEnFile({ op_uuid: "q", type: "upsert", table: "vaccinations_bebe", record: { id: "r" } });
+    mettreEnFile({ op_uuid: "q", type: "upsert", table: "vaccinations_bebe", record: { id: "r" } }, "c");
     const { result } = monter(client);
     await vi.advanceTimersByTimeAsync(240_000);
     act(() => void window.dispatchEvent(new Event("keydown")));

@@ -32,13 +32,21 @@ export function useMinuteriesClientWifi(client: ClientWifi, actif: boolean): voi
       const r = changementVisibilite(veille, document.visibilityState === "hidden", Date.now(), LIMITE_INACTIVITE_WIFI_MS);
       veille = r.etat;
       if (r.verdict === "arriere-plan") void client.deconnecter(MESSAGE_ARRIERE_PLAN);
+      else surRetour();
     };
+    // Back on the network, or back in front of the user (a phone slows or stops the timers of a page
+    // it does not show): one round at once rather than at the next tick.
+    const surRetour = () => {
+      if (document.visibilityState !== "hidden") void client.synchroniser().catch(() => undefined);
+    };
+    window.addEventListener("online", surRetour);
     window.addEventListener("pointerdown", surActivite, true);
     window.addEventListener("keydown", surActivite, true);
     document.addEventListener("visibilitychange", surVisibilite);
     return () => {
       clearInterval(synchro);
       clearInterval(controle);
+      window.removeEventListener("online", surRetour);
       window.removeEventListener("pointerdown", surActivite, true);
       window.removeEventListener("keydown", surActivite, true);
       document.removeEventListener("visibilitychange", surVisibilite);

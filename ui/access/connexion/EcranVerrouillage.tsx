@@ -9,10 +9,12 @@ export interface ProprietesVerrouillage {
   comptes: readonly Account[];
   raisonVerrouillage: string;
   onConnecte: (compte: Account) => void;
+  /** `id` of the account the control starts on (the current account behind the lock). */
+  compteCourantId?: string | null;
 }
 
-export function EcranVerrouillage({ comptes, raisonVerrouillage, onConnecte }: ProprietesVerrouillage) {
-  const { actifs, initial } = choixComptes(comptes);
+export function EcranVerrouillage({ comptes, raisonVerrouillage, onConnecte, compteCourantId }: ProprietesVerrouillage) {
+  const { actifs, initial } = choixComptes(comptes, compteCourantId);
   const [identifiant, setIdentifiant] = useState(initial);
   const [pin, setPin] = useState("");
   const [erreur, setErreur] = useState("");

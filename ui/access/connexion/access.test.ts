@@ -86,13 +86,16 @@ describe("lock screen checks", () => {
     expect(r).toEqual({ ok: false, erreur: "Vérification du code PIN impossible : Sel du compte illisible.", viderPin: true });
   });
 
-  it.each<[string, Account[], number, string]>([
+  it.each<[string, Account[], number, string, string?]>([
     ["one active among revoked", [compte("ancien", false), compte("solo", true)], 1, "solo"],
     ["two active", [compte("a", true), compte("b", true)], 2, "a"],
     ["none active", [compte("ancien", false)], 0, "ancien"],
     ["no account", [], 0, ""],
-  ])("account control: %s", (_n, liste, nbActifs, initial) => {
-    const r = choixComptes(liste);
+    ["two active, the current one second", [compte("mamie", true), compte("proprietaire", true)], 2, "proprietaire", "proprietaire"],
+    ["the current one revoked meanwhile", [compte("mamie", true), compte("b", false)], 1, "mamie", "b"],
+    ["the current one unknown", [compte("a", true), compte("b", true)], 2, "a", "inconnu"],
+  ])("account control: %s", (_n, liste, nbActifs, initial, courant) => {
+    const r = choixComptes(liste, courant === undefined ? undefined : liste.find((c) => c.identifiant === courant)?.id ?? courant);
     expect(r.actifs.map((c) => c.identifiant)).toEqual(liste.filter((c) => c.actif).map((c) => c.identifiant));
     expect(r.actifs.length).toBe(nbActifs);
     expect(r.initial).toBe(initial);

@@ -15,10 +15,15 @@ export function etatPin(pin: string, occupe: boolean): string {
   return `${pin.length} / 6 chiffres saisis`;
 }
 
-/** The active accounts, and the identifier the account control starts with. */
-export function choixComptes(comptes: readonly Account[]): { actifs: Account[]; initial: string } {
+/**
+ * The active accounts, and the identifier the account control starts with: the account named by
+ * `prefereId` (the current one, behind the lock) when it is active, else the first active one,
+ * else the first one.
+ */
+export function choixComptes(comptes: readonly Account[], prefereId?: string | null): { actifs: Account[]; initial: string } {
   const actifs = comptes.filter((c) => c.actif === true);
-  return { actifs, initial: actifs[0]?.identifiant ?? comptes[0]?.identifiant ?? "" };
+  const prefere = prefereId ? actifs.find((c) => c.id === prefereId) : undefined;
+  return { actifs, initial: prefere?.identifiant ?? actifs[0]?.identifiant ?? comptes[0]?.identifiant ?? "" };
 }
 
 /**

@@ -26,7 +26,7 @@ const URL_BASE = "http://192.168.1.20:47820";
 
 type Reponses = Partial<Record<NomCommande, (args: unknown) => unknown>>;
 
-function banc(options: { hote?: boolean; reponses?: Reponses } = {}) {
+function banc(options: { hote?: boolean; reponses?: Reponses; origine?: string } = {}) {
   const appels: Array<{ commande: string; args: unknown }> = [];
   const invoke = (async (commande: NomCommande, args: unknown) => {
     appels.push({ commande, args });
@@ -62,7 +62,7 @@ function banc(options: { hote?: boolean; reponses?: Reponses } = {}) {
         onDonneesModifiees={() => undefined}
         onConflits={(c) => conflits.push(...c)}
         qr={(lien) => <span data-testid="qr">{lien}</span>}
-        origine="http://origine.local"
+        origine={options.origine ?? "http://origine.local"}
         copier={async (t) => void presse.push(t)}
       />
     );
@@ -123,7 +123,8 @@ describe("team screen", () => {
   });
 
   it("creates a collaborator, shows its invitation, copies it and sends it on WhatsApp", async () => {
-    const b = banc({ reponses: { ouvrir_url_externe: () => null } });
+    // A page outside the desktop window: its own http address is the link (no server to wait for).
+    const b = banc({ hote: false, reponses: { ouvrir_url_externe: () => null } });
     saisir("N° WhatsApp", "+242 06 123 45 67");
     saisir("Nom Wi-Fi", "");
     await creer();
@@ -222,6 +223,7 @@ describe("team screen", () => {
   it("starts the server, rewrites the link on display, lists and revokes devices, pushes after changes", async () => {
     const sessions = [{ token: "abcdef0123456789", identifiant: "awa", nom_complet: "Awa Koné", role: "gestionnaire", device_label: "iPhone / iPad", derniere_activite_ms: new Date(2026, 0, 1, 8, 5, 9).getTime() }];
     const b = banc({
+      origine: "kalixo://app",
       reponses: {
         demarrer_serveur_wifi: () => JSON.stringify({ actif: true, ip: "192.168.1.20", port: 47820, revision: 1, sessions, url_base: URL_BASE }),
         maj_snapshot_wifi: () => '{"ok":true,"revision":2}',
@@ -231,9 +233,16 @@ describe("team screen", () => {
     });
     await creer();
     const code = message()!.match(/\d{6}/)![0];
-    fireEvent.click(screen.getByRole("button", { name: "Activer le partage Wi-Fi local" }));
+    // Made before the server runs: the window's own address, said to wait for the server, not shareable.
+    const partage = ["Copier le lien", "Copier l'invitation", "Envoyer sur WhatsApp"].map((n) => screen.getByRole("button", { name: n }) as HTMLButtonElement);
+    expect(lienAffiche()).toBe(`Lien exact : kalixo://app/rejoindre-equipe?invite=${code}`);
+    expect(screen.getByRole("note").textContent).toBe("Le lien fonctionnera dès que le partage Wi-Fi sera activé.Activer le partage Wi-Fi");
+    expect(partage.map((b) => b.disabled)).toEqual([true, true, true]);
+    fireEvent.click(within(screen.getByRole("note")).getByRole("button", { name: "Activer le partage Wi-Fi" }));
     await waitFor(() => expect(screen.getByText(`Actif · ${URL_BASE}`)).toBeTruthy());
     expect(lienAffiche()).toBe(`Lien exact : ${URL_BASE}/rejoindre-equipe?invite=${code}`);
+    expect(screen.queryByRole("note")).toBeNull();
+    expect(partage.map((b) => b.disabled)).toEqual([false, false, false]);
     expect(screen.getByTestId("qr").textContent).toBe(`${URL_BASE}/rejoindre-equipe?invite=${code}`);
     const appareils = screen.getByRole("table", { name: "Appareils secondaires connectés" });
     expect(within(appareils).getAllByRole("row")[1].textContent).toBe("Awa Koné (awa)GestionnaireiPhone / iPad08:05:09Révoquer cet appareil");

@@ -243,6 +243,10 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     ? texteInvitation(affichee, { nomApplication: APPLICATION.nom, nomWifi: form.nomWifi, nomProprietaire: p.compte.nom_complet || utilisateur })
     : "";
 
+  // A phone opens only the server's http address: on the owner's PC, nothing is handed out while
+  // the server is off (the window's own address, kept as the link's fall-back, opens nowhere else).
+  const partageable = affichee !== null && /^https?:\/\//i.test(affichee.lien_local) && (serveurActif || !p.hote);
+
   async function copier(contenu: string, reussite: string) {
     try {
       await (p.copier ?? copierParDefaut)(contenu);
@@ -421,6 +425,14 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           </div>
         </form>
 
+        {affichee && !serveurActif && (
+          <div className="equipe-invitation-avis" role="note">
+            <p>Le lien fonctionnera dès que le partage Wi-Fi sera activé.</p>
+            <button type="button" className="bouton primaire" onClick={() => void basculer()} disabled={occupe}>
+              Activer le partage Wi-Fi
+            </button>
+          </div>
+        )}
         {affichee && (
           <div className="equipe-invitation" aria-label="Invitation en cours">
             <div className="equipe-invitation-texte">
@@ -434,13 +446,13 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
                 {texte}
               </pre>
               <div className="equipe-boutons">
-                <button type="button" className="bouton secondaire" onClick={() => void copier(affichee.lien_local, "Lien d'invitation exact copié dans le presse-papiers.")}>
+                <button type="button" className="bouton secondaire" disabled={!partageable} onClick={() => void copier(affichee.lien_local, "Lien d'invitation exact copié dans le presse-papiers.")}>
                   Copier le lien
                 </button>
-                <button type="button" className="bouton secondaire" onClick={() => void copier(texte, "Message d'invitation copié dans le presse-papiers.")}>
+                <button type="button" className="bouton secondaire" disabled={!partageable} onClick={() => void copier(texte, "Message d'invitation copié dans le presse-papiers.")}>
                   Copier l'invitation
                 </button>
-                <button type="button" className="bouton primaire" onClick={() => void whatsapp()}>
+                <button type="button" className="bouton primaire" disabled={!partageable} onClick={() => void whatsapp()}>
                   Envoyer sur WhatsApp
                 </button>
               </div>

@@ -51,8 +51,11 @@ function dialogue(titre: string) {
   return screen.getByRole("dialog", { name: titre });
 }
 
-function saisir(valeur: string) {
-  fireEvent.change(screen.getByLabelText("Phrase secrète", { exact: false }), { target: { value: valeur } });
+/** Types the pass phrase, and in export mode its confirmation (the same unless told). */
+function saisir(valeur: string, confirmation = valeur) {
+  fireEvent.change(screen.getByLabelText(/^Phrase secrète/), { target: { value: valeur } });
+  const confirmer = screen.queryByLabelText(/^Confirmer la phrase secrète/);
+  if (confirmer) fireEvent.change(confirmer, { target: { value: confirmation } });
 }
 
 async function choisir(fichier: HTMLInputElement, texte: string) {
@@ -82,8 +85,8 @@ describe("export dialogue", () => {
     fireEvent.click(screen.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }));
     const d = dialogue("Exporter une sauvegarde chiffrée");
     expect(within(d).getByText(/Chiffrement local AES-256-GCM \(PBKDF2 600 000 itérations\)/)).toBeTruthy();
-    expect(within(d).getByLabelText("Phrase secrète", { exact: false }).getAttribute("type")).toBe("password");
-    expect(within(d).getByLabelText("Phrase secrète", { exact: false }).getAttribute("placeholder")).toBe("6 caractères minimum");
+    expect(within(d).getByLabelText(/^Phrase secrète/).getAttribute("type")).toBe("password");
+    expect(within(d).getByLabelText(/^Phrase secrète/).getAttribute("placeholder")).toBe("6 caractères minimum");
     expect(m.fermetures.at(-1)).toBeTypeOf("function");
 
     saisir("abcde");
@@ -91,6 +94,13 @@ describe("export dialogue", () => {
     expect(within(d).getByRole("alert").textContent).toBe("La phrase secrète doit contenir au moins 6 caractères.");
     saisir("abcde ");
     expect(within(d).queryByRole("alert")).toBeNull();
+    expect(within(d).getByLabelText(/^Confirmer la phrase secrète/).getAttribute("type")).toBe("password");
+    for (const autre of ["", `${PHRASE} `, PHRASE.slice(0, -1)]) {
+      saisir(PHRASE, autre);
+      fireEvent.click(within(d).getByRole("button", { name: "Chiffrer et enregistrer" }));
+      expect(within(d).getByRole("alert").textContent).toBe("Les deux phrases secrètes ne correspondent pas.");
+    }
+    expect(sauver.appels).toEqual([]);
     saisir(PHRASE);
     fireEvent.click(within(d).getByRole("button", { name: "Chiffrer et enregistrer" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 50_000 });
@@ -118,7 +128,7 @@ describe("export dialogue", () => {
     const m = monter();
     fireEvent.click(screen.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }));
     saisir(PHRASE);
-    fireEvent.submit(screen.getByLabelText("Phrase secrète", { exact: false }));
+    fireEvent.submit(screen.getByLabelText(/^Phrase secrète/));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 50_000 });
     expect(m.messages).toEqual([["Échec d'enregistrement Windows : disque plein", "erreur"]]);
   });
@@ -130,7 +140,7 @@ describe("export dialogue", () => {
     fireEvent.click(screen.getByRole("button", { name: "Annuler" }));
     expect(screen.queryByRole("dialog")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Exporter sauvegarde AES-256-GCM" }));
-    expect((screen.getByLabelText("Phrase secrète", { exact: false }) as HTMLInputElement).value).toBe("");
+    expect((screen.getByLabelText(/^Phrase secrète/) as HTMLInputElement).value).toBe("");
     const fermer = m.fermetures.at(-1)!;
     fermer();
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -179,6 +189,12 @@ describe("restore dialogue", () => {
 
     saisir(PHRASE);
     fireEvent.click(within(d).getByRole("button", { name: "Déchiffrer et restaurer" }));
+    // Decrypted: the dialogue says what goes, and nothing is written before "Restaurer".
+    const confirmation = await within(d).findByText(/^La restauration remplacera/, {}, { timeout: 50_000 });
+    expect(confirmation.textContent).toBe("La restauration remplacera 1 fiche(s) actuelle(s) par 2 fiche(s) de la sauvegarde.");
+    expect((await base().module(VAC).toArray()).map((r) => r.id)).toEqual(["ancien"]);
+    expect(m.restaurees).toEqual([]);
+    fireEvent.click(within(d).getByRole("button", { name: "Restaurer" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 50_000 });
     expect(m.restaurees).toHaveLength(1);
     expect(m.restaurees[0]).toMatchObject({ tablesRestaurees: 2, lignesRestaurees: 2, structure: { nomOrganisme: "Famille restaurée" } });
@@ -219,6 +235,22 @@ describe("restore dialogue", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
+  it("Annuler after the counts writes nothing", async () => {
+    await ecrireEnregistrement(VAC, { id: "ancien" }, "awa");
+    const texte = serialiserEnveloppe(await chiffrerSauvegarde({ [VAC]: [], budget_depenses_bebe: [{ id: "b1" }] }, PHRASE));
+    const m = monter();
+    const d = await choisir(m.fichier, texte);
+    saisir(PHRASE);
+    fireEvent.click(within(d).getByRole("button", { name: "Déchiffrer et restaurer" }));
+    await within(d).findByText("La restauration remplacera 1 fiche(s) actuelle(s) par 1 fiche(s) de la sauvegarde.", {}, { timeout: 50_000 });
+    fireEvent.click(within(d).getByRole("button", { name: "Annuler" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect((await base().module(VAC).toArray()).map((r) => r.id)).toEqual(["ancien"]);
+    expect(await base().module("budget_depenses_bebe").count()).toBe(0);
+    expect(m.restaurees).toEqual([]);
+    expect(m.messages).toEqual([]);
+  });
+
   it("refuses a file that is not an envelope, and the same file can be picked again", async () => {
     const m = monter();
     let d = await choisir(m.fichier, '{"tables":{}}');
@@ -227,7 +259,7 @@ describe("restore dialogue", () => {
     expect((await within(d).findByRole("alert")).textContent).toBe("Phrase secrète incorrecte ou fichier de sauvegarde invalide.");
     fireEvent.click(within(d).getByRole("button", { name: "Annuler" }));
     d = await choisir(m.fichier, '{"tables":{}}');
-    expect((within(d).getByLabelText("Phrase secrète", { exact: false }) as HTMLInputElement).value).toBe("");
+    expect((within(d).getByLabelText(/^Phrase secrète/) as HTMLInputElement).value).toBe("");
     expect(within(d).queryByRole("alert")).toBeNull();
   });
 });

@@ -1,6 +1,8 @@
 // The two backup actions of the settings screen and their pass-phrase dialogue.
-// "Exporter sauvegarde AES-256-GCM" opens the dialogue in export mode; "Restaurer sauvegarde" opens
-// a file chooser, then the dialogue in restore mode with the file's text held aside.
+// "Exporter sauvegarde AES-256-GCM" opens the dialogue in export mode, where the pass phrase is
+// typed twice; "Restaurer sauvegarde" opens a file chooser, then the dialogue in restore mode with
+// the file's text held aside: once the file is decrypted, the dialogue says how many records the
+// restore replaces and writes only on "Restaurer".
 import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent } from "react";
 import type { ResultatRestauration } from "../../engine/donnees/db";
 import type { Structure } from "../../engine/registres/structure";
@@ -11,13 +13,17 @@ import {
   ACCEPT_SAUVEGARDE,
   MESSAGE_ECHEC_SAUVEGARDE,
   MESSAGE_PHRASE_COURTE,
+  MESSAGE_PHRASES_DIFFERENTES,
   MESSAGE_RESTAURATION_INVALIDE,
   TYPE_MEDIA_SAUVEGARDE,
+  appliquerRestauration,
   contenuBase64,
   creerSauvegarde,
+  messageConfirmationRestauration,
   messageRestauration,
   phraseTropCourte,
-  restaurerSauvegarde,
+  preparerRestauration,
+  type ApercuRestauration,
 } from "./sauvegarde";
 import "./sauvegarde.css";
 
@@ -26,9 +32,13 @@ export type ModeDialogue = "export" | "import";
 interface DialogueOuvert {
   mode: ModeDialogue;
   phrase: string;
+  /** Export: the pass phrase typed a second time. */
+  confirmation: string;
   erreur: string;
   texteFichier: string;
   occupe: boolean;
+  /** Restore: the decrypted file and its counts, waiting for "Restaurer" or "Annuler". */
+  apercu: ApercuRestauration | null;
 }
 
 export const TITRES_DIALOGUE: Record<ModeDialogue, string> = {
@@ -91,7 +101,7 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
   }, [ouvert, dialogue?.mode]);
 
   function ouvrir(mode: ModeDialogue, texteFichier = "") {
-    setDialogue({ mode, phrase: "", erreur: "", texteFichier, occupe: false });
+    setDialogue({ mode, phrase: "", confirmation: "", erreur: "", texteFichier, occupe: false, apercu: null });
   }
 
   async function choisirFichier(e: ChangeEvent<HTMLInputElement>) {
@@ -118,9 +128,17 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
   async function soumettre(e: FormEvent) {
     e.preventDefault();
     if (!dialogue || occupe.current) return;
-    const { mode, phrase, texteFichier } = dialogue;
+    const { mode, phrase, confirmation, texteFichier, apercu } = dialogue;
+    if (apercu) {
+      await restaurer(apercu);
+      return;
+    }
     if (phraseTropCourte(phrase)) {
       modifier({ erreur: MESSAGE_PHRASE_COURTE });
+      return;
+    }
+    if (mode === "export" && confirmation !== phrase) {
+      modifier({ erreur: MESSAGE_PHRASES_DIFFERENTES });
       return;
     }
     occupe.current = true;
@@ -143,17 +161,35 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
         setDialogue(null);
         p.onMessage(r.ok ? `Sauvegarde chiffrée AES-256-GCM créée. ${r.message}` : r.message, r.ok ? "info" : "erreur");
       } else {
-        let r: ResultatRestauration;
+        // Decrypted and counted; nothing is written before "Restaurer".
+        let a: ApercuRestauration;
         try {
-          r = await restaurerSauvegarde(texteFichier, phrase, p.utilisateur);
+          a = await preparerRestauration(texteFichier, phrase);
         } catch {
           modifier({ erreur: MESSAGE_RESTAURATION_INVALIDE, occupe: false });
           return;
         }
-        p.onRestauree(r);
-        setDialogue(null);
-        p.onMessage(messageRestauration(r), "info");
+        modifier({ apercu: a, occupe: false, erreur: "" });
       }
+    } finally {
+      occupe.current = false;
+    }
+  }
+
+  async function restaurer(a: ApercuRestauration) {
+    occupe.current = true;
+    modifier({ occupe: true, erreur: "" });
+    try {
+      let r: ResultatRestauration;
+      try {
+        r = await appliquerRestauration(a.contenu, p.utilisateur);
+      } catch {
+        modifier({ erreur: MESSAGE_RESTAURATION_INVALIDE, occupe: false });
+        return;
+      }
+      p.onRestauree(r);
+      setDialogue(null);
+      p.onMessage(messageRestauration(r), "info");
     } finally {
       occupe.current = false;
     }
@@ -192,21 +228,45 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
                 {TITRES_DIALOGUE[dialogue.mode]}
               </h2>
               <p>{EXPLICATION_DIALOGUE}</p>
-              <div className="champ">
-                <label htmlFor={`${id}-phrase`}>
-                  Phrase secrète <span aria-hidden="true">*</span>
-                </label>
-                <input
-                  ref={champ}
-                  id={`${id}-phrase`}
-                  type="password"
-                  autoComplete="off"
-                  placeholder="6 caractères minimum"
-                  value={dialogue.phrase}
-                  disabled={dialogue.occupe}
-                  onChange={(e) => modifier({ phrase: e.target.value, erreur: "" })}
-                />
-              </div>
+              {dialogue.apercu ? (
+                <p className="sauvegarde-confirmation" aria-live="polite">
+                  {messageConfirmationRestauration(dialogue.apercu)}
+                </p>
+              ) : (
+                <>
+                  <div className="champ">
+                    <label htmlFor={`${id}-phrase`}>
+                      Phrase secrète <span aria-hidden="true">*</span>
+                    </label>
+                    <input
+                      ref={champ}
+                      id={`${id}-phrase`}
+                      type="password"
+                      autoComplete="off"
+                      placeholder="6 caractères minimum"
+                      value={dialogue.phrase}
+                      disabled={dialogue.occupe}
+                      onChange={(e) => modifier({ phrase: e.target.value, erreur: "" })}
+                    />
+                  </div>
+                  {dialogue.mode === "export" && (
+                    <div className="champ">
+                      <label htmlFor={`${id}-confirmation`}>
+                        Confirmer la phrase secrète <span aria-hidden="true">*</span>
+                      </label>
+                      <input
+                        id={`${id}-confirmation`}
+                        type="password"
+                        autoComplete="off"
+                        placeholder="6 caractères minimum"
+                        value={dialogue.confirmation}
+                        disabled={dialogue.occupe}
+                        onChange={(e) => modifier({ confirmation: e.target.value, erreur: "" })}
+                      />
+                    </div>
+                  )}
+                </>
+              )}
               {dialogue.erreur && (
                 <p className="erreur-formulaire" role="alert">
                   {dialogue.erreur}
@@ -217,7 +277,7 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
                   Annuler
                 </button>
                 <button type="submit" className="bouton primaire" disabled={dialogue.occupe} aria-busy={dialogue.occupe}>
-                  {BOUTONS_DIALOGUE[dialogue.mode]}
+                  {dialogue.apercu ? "Restaurer" : BOUTONS_DIALOGUE[dialogue.mode]}
                 </button>
               </div>
             </form>

@@ -3,7 +3,7 @@
 // anything, then replaces the tables, the settings and journals in one database transaction.
 
 import { CATALOGUE } from "../../engine/registres/catalogue";
-import { lignesToutesStockables, listerTable, restaurerTables, type ResultatRestauration } from "../../engine/donnees/db";
+import { compterTable, lignesToutesStockables, listerTable, restaurerTables, type ResultatRestauration } from "../../engine/donnees/db";
 import { horodatageIso, maintenantMs } from "../../engine/commun/formats";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { texteVersBase64 } from "../../engine/commun/enregistrer-fichier";
@@ -119,4 +119,53 @@ export async function restaurerSauvegarde(texte: string, phrase: string, utilisa
 
 export function messageRestauration(r: ResultatRestauration): string {
   return `Sauvegarde restaurée : ${r.tablesRestaurees} module(s), ${r.lignesRestaurees} fiche(s).`;
+}
+
+export const MESSAGE_PHRASES_DIFFERENTES = "Les deux phrases secrètes ne correspondent pas.";
+
+/** What a restore will replace, told before anything is written. */
+export interface ApercuRestauration {
+  contenu: ContenuSauvegarde;
+  /** Records now stored in the tables the backup names (they go). */
+  actuelles: number;
+  /** Records of the backup that will be written in their place. */
+  sauvegardees: number;
+}
+
+function ficheValide(r: unknown): boolean {
+  return estObjet(r) && (typeof r.id === "string" ? r.id !== "" : typeof r.id === "number");
+}
+
+/**
+ * Opens and checks the file (as `ouvrirSauvegarde`), then counts what the restore would replace:
+ * only the module tables the backup names are emptied and written again. Writes nothing.
+ */
+export async function preparerRestauration(texte: string, phrase: string): Promise<ApercuRestauration> {
+  const contenu = await ouvrirSauvegarde(texte, phrase);
+  let actuelles = 0;
+  let sauvegardees = 0;
+  try {
+    for (const m of CATALOGUE) {
+      const liste = contenu[m.table];
+      if (!Array.isArray(liste)) continue;
+      sauvegardees += liste.filter(ficheValide).length;
+      actuelles += await compterTable(m.table);
+    }
+  } catch {
+    throw new Error(MESSAGE_RESTAURATION_INVALIDE);
+  }
+  return { contenu, actuelles, sauvegardees };
+}
+
+/** Writes an opened backup (after the user confirmed it). */
+export async function appliquerRestauration(contenu: ContenuSauvegarde, utilisateur: string): Promise<ResultatRestauration> {
+  try {
+    return await restaurerTables(contenu, utilisateur || "proprietaire");
+  } catch {
+    throw new Error(MESSAGE_RESTAURATION_INVALIDE);
+  }
+}
+
+export function messageConfirmationRestauration(a: Pick<ApercuRestauration, "actuelles" | "sauvegardees">): string {
+  return `La restauration remplacera ${a.actuelles} fiche(s) actuelle(s) par ${a.sauvegardees} fiche(s) de la sauvegarde.`;
 }

@@ -139,8 +139,9 @@ describe("identity form", () => {
     );
     choisirFichier(vue.container.querySelector('input[accept="application/json,.json"]')!, texte, "s.kalixo.json", "application/json");
     const d = await screen.findByRole("dialog", { name: "Restaurer une sauvegarde chiffrée" });
-    fireEvent.change(within(d).getByLabelText("Phrase secrète", { exact: false }), { target: { value: "phrase secrète" } });
+    fireEvent.change(within(d).getByLabelText(/^Phrase secrète/), { target: { value: "phrase secrète" } });
     fireEvent.click(within(d).getByRole("button", { name: "Déchiffrer et restaurer" }));
+    fireEvent.click(await within(d).findByRole("button", { name: "Restaurer" }, { timeout: 50_000 }));
     expect((await screen.findByRole("status", {}, { timeout: 50_000 })).textContent).toContain("Sauvegarde restaurée : 1 module(s), 1 fiche(s).");
     expect(champ("Entreprise").value).toBe("Famille restaurée");
     expect(champ("Ville signature").value).toBe("Pointe-Noire");

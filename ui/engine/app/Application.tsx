@@ -175,7 +175,7 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     rafraichirCompteurs: collaborateur ? async () => undefined : session.rafraichirCompteurs,
     signalerDonneesModifiees,
     revisionDonneesExternes: echange.revisionDonneesExternes,
-    ...(collaborateur ? { tablesExternes: wifi.tables, onMutationExterne: client.ecrire, enLigne: wifi.enLigne, structure: wifi.structure } : {}),
+    ...(collaborateur ? { tablesExternes: wifi.tables, onMutationExterne: client.ecrire, enLigne: wifi.enLigne, enAttenteWifi: wifi.enAttente, structure: wifi.structure } : {}),
     signalerFormulaireModifie: navigation.signalerFormulaireModifie,
     signalerVueModule: navigation.signalerVueModule,
     entrerFormation: navigation.entrerFormation,
@@ -198,7 +198,8 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
               role={wifi.compte.role}
               enLigne={wifi.enLigne}
               enAttente={wifi.enAttente}
-              onSynchroniser={() => void client.synchroniser()}
+              synchro={wifi.synchro}
+              onSynchroniser={() => void client.synchroniserMaintenant()}
               onDeconnexion={() => void client.deconnecter()}
             />
           ) : undefined

@@ -55,7 +55,7 @@ export function vueAvantSession({ session, disposition, onTerminer, onConnecte, 
   if (session.verrouille) {
     return (
       <CadreReduit disposition={disposition}>
-        <EcranVerrouillage comptes={session.comptes} raisonVerrouillage={session.raison} onConnecte={onConnecte} />
+        <EcranVerrouillage comptes={session.comptes} raisonVerrouillage={session.raison} onConnecte={onConnecte} compteCourantId={session.compte.id} />
       </CadreReduit>
     );
   }

@@ -8,7 +8,7 @@ import { RAISON_DEMARRAGE } from "../../access/connexion/veille";
 import { identifiantAppareil } from "../commun/appareil";
 import { TITRE_PAGE } from "../commun/constantes";
 import { texteErreur } from "../commun/erreurs";
-import { CLE_SESSION_UID, ecrireCle, lireCle, retirerCle } from "../commun/stockage";
+import { CLE_DERNIER_COMPTE, CLE_SESSION_UID, ecrireCle, lireCle, retirerCle } from "../commun/stockage";
 import { compterModules } from "../donnees/comptages";
 import { listerComptes, type Account } from "../donnees/db";
 import { structureParDefaut, type Structure } from "../registres/structure";
@@ -77,7 +77,9 @@ function etatDemarre(lues: Extract<LecturesDemarrage, { estSecondaire: false }>)
     const ouvert = tous.find((c) => c.id === uid && c.actif === true);
     if (ouvert) compte = ouvert;
     else {
-      compte = tous[0];
+      // The account that last unlocked this PC is offered first; the first account when unknown.
+      const dernier = lireCle("local", CLE_DERNIER_COMPTE);
+      compte = tous.find((c) => c.id === dernier && c.actif === true) ?? tous[0];
       verrouille = true;
       raison = RAISON_DEMARRAGE;
     }
@@ -186,6 +188,7 @@ export function useSession(options: OptionsSession = {}): Session {
     async (identifiant: string, pin: string, s: Structure) => {
       const c = await creerProprietaire(identifiant, pin, s);
       ecrireCle("session", CLE_SESSION_UID, c.id);
+      ecrireCle("local", CLE_DERNIER_COMPTE, c.id);
       // Counted before the switch, so that the wizard is done (and its draft gone) by the time
       // the home screen shows.
       await rafraichirCompteurs();
@@ -201,6 +204,7 @@ export function useSession(options: OptionsSession = {}): Session {
   const connecter = useCallback(
     (c: Account) => {
       ecrireCle("session", CLE_SESSION_UID, c.id);
+      ecrireCle("local", CLE_DERNIER_COMPTE, c.id);
       setCompte(c);
       setVerrouille(false);
       setRaison("");

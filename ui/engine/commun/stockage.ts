@@ -37,6 +37,8 @@ export function retirerCle(z: Zone, cle: string): void {
 }
 
 export const CLE_SESSION_UID = "kalixo-session-uid";
+/** Local storage: `id` of the account that last unlocked this PC, preselected by the lock screen at a cold start. */
+export const CLE_DERNIER_COMPTE = "kalixo-dernier-compte";
 export const CLE_JETON_WIFI = "kalixo-wifi-secondary-token";
 export const CLE_THEME = "kalixo-theme";
 export const CLE_FORM_AFFICHAGE = "kalixo-form-affichage";

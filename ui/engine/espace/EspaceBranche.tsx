@@ -16,6 +16,7 @@ export function EcranModule(c: ContexteEcran) {
       tablesExternes={c.tablesExternes}
       revisionDonneesExternes={c.revisionDonneesExternes}
       onMutationExterne={c.onMutationExterne}
+      enAttenteWifi={c.enAttenteWifi}
       onDirtyChange={c.signalerFormulaireModifie}
       onVueChange={c.signalerVueModule}
       onEntrainerFormulaire={c.entrerFormation}

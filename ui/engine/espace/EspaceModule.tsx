@@ -12,7 +12,7 @@ import type { Valeurs } from "../registres/catalogue";
 import { permissions as permissionsDuRole } from "../registres/roles";
 import { FormulaireEnregistrement } from "../formulaire/FormulaireEnregistrement";
 import { valeursAffichees } from "../formulaire/etat-formulaire";
-import type { ContexteDonnees } from "./ecriture";
+import { PREFIXE_HORS_LIGNE, type ContexteDonnees } from "./ecriture";
 import { EnteteEspace } from "./EnteteEspace";
 import { exemplesSeulement, sousTitreListe } from "./espace-logique";
 import { FicheEnregistrement } from "./FicheEnregistrement";
@@ -87,6 +87,12 @@ export function EspaceModule(props: ProprietesEcranModule) {
     setMessage("");
     setOutilsOuverts(false);
   }, [module, modeFormation]);
+
+  // A change kept offline said so; once the queue has been sent, that message no longer holds.
+  const fileVide = props.enAttenteWifi === 0;
+  useEffect(() => {
+    if (fileVide && message.startsWith(PREFIXE_HORS_LIGNE)) setMessage("");
+  }, [fileVide, message]);
 
   // Reports to the shell.
   const modifie = vue === "formulaire" && form?.modifie === true;

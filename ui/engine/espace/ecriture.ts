@@ -24,6 +24,8 @@ export interface ResultatEcriture {
 
 export const MESSAGE_CONFLIT = "Conflit détecté : choisissez la version dans la fenêtre de résolution.";
 export const MESSAGE_HORS_LIGNE = "Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.";
+/** How every message of a change kept offline begins (the server's client and this module alike). */
+export const PREFIXE_HORS_LIGNE = "Hors ligne :";
 export const MESSAGE_REFUS_ECRITURE = "Enregistrement refusé par l'appareil maître.";
 export const MESSAGE_REFUS_SUPPRESSION = "Suppression refusée par l'appareil maître.";
 

@@ -19,6 +19,8 @@ export interface ProprietesEcranModule {
   tablesExternes?: TablesExternes;
   /** Collaborator page only: sends one change to the owner's server. */
   onMutationExterne?: (m: DemandeMutation) => Promise<ResultatMutation>;
+  /** Collaborator page only: changes waiting in the offline queue; an offline message goes once none waits. */
+  enAttenteWifi?: number;
   /** Owner's page: moves on when other devices' changes were written; the list reloads. */
   revisionDonneesExternes?: number;
   onDirtyChange: (modifie: boolean) => void;

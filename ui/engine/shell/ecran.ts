@@ -51,6 +51,8 @@ export interface ContexteEcran {
   onMutationExterne?: (m: DemandeMutation) => Promise<ResultatMutation>;
   /** Collaborator page only: whether the owner's server answered the last request. */
   enLigne?: boolean;
+  /** Collaborator page only: the signed-in account's changes waiting in the offline queue. */
+  enAttenteWifi?: number;
   /** Owner's page: moves on when the exchange has written other devices' changes; open lists reload. */
   revisionDonneesExternes?: number;
   /** Records or settings changed on this page: the owner's exchange runs at once when the server runs. */
