@@ -89,7 +89,7 @@ async function appliquerMutation(m: { [cle: string]: unknown }, utilisateur: str
       if (!estObjet(m.record)) return { etat: "refusee", raison: "Enregistrement manquant." };
       // Saved from a collaborator's form: a real record, never one that clearing examples removes.
       // The operation id makes a change handed over again (after a reload) a no-op.
-      const valeurs = { ...m.record, est_exemple: false };
+      const valeurs: { [cle: string]: unknown } = { ...m.record, est_exemple: false };
       if (texte(valeurs.op_uuid) === "" && texte(m.op_uuid) !== "") valeurs.op_uuid = texte(m.op_uuid);
       const base = baseVersion(m.base_version);
       if (base === null) {
