@@ -87,7 +87,7 @@ describe("documents in the workspace (plain browser)", () => {
     const e = espace(page, "module1");
     await expect.poll(() => e.compte.textContent()).toBe("23 éléments");
     const outils = await page.locator(".espace-outils > *").evaluateAll((els) => els.map((el) => el.getAttribute("aria-label") ?? el.textContent?.trim()));
-    expect(outils).toEqual(["Importer CSV", "CSV", "Orientation du document A4 (impression et PDF)", "Alignement", "Aperçu", "Fiche vierge"]);
+    expect(outils).toEqual(["Importer CSV", "CSV", "Orientation du document A4 (impression et PDF)", "Alignement", "Aperçu", "Fiche vierge", "Calendrier PEV"]);
     await capture(page, "documents-espace-1280");
 
     // Statements open in landscape unless portrait was chosen; portrait is taken here.
