@@ -2,9 +2,10 @@
 // without a date of birth, the profile entered, the examples' doses read into the six contacts of a
 // baby born 100 days ago, a dose recorded from its row, the PDF read back, and the home card's entry.
 import { spawnSync } from "node:child_process";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
-import { capture, creerProprietaire, environnement, FORMATS, ouvrir, PROPRIETAIRE } from "./outils";
+import { capture, creerProprietaire, DOSSIER_CAPTURES, environnement, FORMATS, ouvrir, PROPRIETAIRE } from "./outils";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
 
 let env: Awaited<ReturnType<typeof environnement>>;
@@ -129,6 +130,7 @@ describe("the vaccination calendar", () => {
     const [pdf] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Exporter PDF" }).click()]);
     expect(pdf.suggestedFilename()).toMatch(/^calendrier-vaccinal-\d{13}\.pdf$/);
     const chemin = await pdf.path();
+    await pdf.saveAs(join(DOSSIER_CAPTURES, "calendrier-vaccinal.pdf"));
     expect(/Page size:\s+([\d.]+ x [\d.]+) pts/.exec(pdfinfo(chemin))?.[1]).toBe("595.28 x 841.89");
     const texte = pdftotext(chemin);
     expect(texte).toContain("CALENDRIER VACCINAL DE LÉA");
@@ -147,6 +149,10 @@ describe("the vaccination calendar", () => {
     // Penta 3 is done now; the example's booster of 22/07/2026 shows once, as Penta 2's date.
     expect(await carte.getByRole("button", { name: /Penta 3/ }).count()).toBe(0);
     expect(await carte.getByRole("button", { name: /VAC-NDR-002/ }).count()).toBe(0);
+    // Laid out in the list like the other entries (no other style of the same name takes it out).
+    const boites = await carte.locator("li").evaluateAll((lis) => lis.map((l) => l.getBoundingClientRect().height));
+    expect(boites.length).toBeGreaterThan(1);
+    for (const h of boites) expect(h).toBeGreaterThanOrEqual(44);
     await capture(page, "calendrier-accueil-1280");
     await entree.click();
     await page.getByRole("heading", { level: 1, name: "Calendrier vaccinal — Léa" }).waitFor();

@@ -46,7 +46,7 @@ export function CarteAVenir(p: ProprietesCarteAVenir) {
         <ul className="a-venir-liste">
           {entrees.map((e) => (
             <li key={`${e.moduleId}-${e.id}`}>
-              <button type="button" className={`a-venir-entree${e.calendrier ? " calendrier" : ""}${e.enRetard ? " en-retard" : ""}`} onClick={() => (e.calendrier && onOuvrirCalendrier ? onOuvrirCalendrier() : p.onOuvrir(e.moduleId, e.id))}>
+              <button type="button" className={`a-venir-entree${e.calendrier ? " a-venir-calendrier" : ""}${e.enRetard ? " en-retard" : ""}`} onClick={() => (e.calendrier && onOuvrirCalendrier ? onOuvrirCalendrier() : p.onOuvrir(e.moduleId, e.id))}>
                 {e.code && (
                   <>
                     <span className="a-venir-code">{e.code}</span>{" "}
