@@ -197,6 +197,7 @@ describe("documents in the workspace (plain browser)", () => {
     expect(await actions.evaluateAll((els) => els.map((el) => el.getAttribute("aria-label") ?? el.textContent?.trim()))).toEqual([
       "Supprimer",
       "Modifier",
+      "Calendrier PEV",
       "WhatsApp",
       "Orientation du document A4 (impression et PDF)",
       "Aperçu",
