@@ -87,7 +87,7 @@ describe("documents in the workspace (plain browser)", () => {
     const e = espace(page, "module1");
     await expect.poll(() => e.compte.textContent()).toBe("23 éléments");
     const outils = await page.locator(".espace-outils > *").evaluateAll((els) => els.map((el) => el.getAttribute("aria-label") ?? el.textContent?.trim()));
-    expect(outils).toEqual(["Importer CSV", "CSV", "Orientation du document A4 (impression et PDF)", "Alignement", "Aperçu", "Fiche vierge"]);
+    expect(outils).toEqual(["Importer CSV", "CSV", "Orientation du document A4 (impression et PDF)", "Alignement", "Aperçu", "Fiche vierge", "Calendrier PEV"]);
     await capture(page, "documents-espace-1280");
 
     // Statements open in landscape unless portrait was chosen; portrait is taken here.
@@ -197,6 +197,7 @@ describe("documents in the workspace (plain browser)", () => {
     expect(await actions.evaluateAll((els) => els.map((el) => el.getAttribute("aria-label") ?? el.textContent?.trim()))).toEqual([
       "Supprimer",
       "Modifier",
+      "Calendrier PEV",
       "WhatsApp",
       "Orientation du document A4 (impression et PDF)",
       "Aperçu",
@@ -362,7 +363,7 @@ describe("growth charts and what is due (plain browser)", () => {
     expect(texte).toMatch(/A4 Paysage · Page 1 sur 1/);
   });
 
-  it("lists a due booster on the home screen and opens its record", async () => {
+  it("lists what is due on the home screen, the vaccines from the calendar once the date of birth is set", async () => {
     // A real dose given a week ago whose booster is due in a week; later example doses are removed.
     const aujourdhui = new Date();
     await page.evaluate(async (limite) => {
@@ -394,8 +395,11 @@ describe("growth charts and what is due (plain browser)", () => {
     await retourAccueil(page);
     expect(await page.locator(".croissance-ligne-profil").textContent()).toMatch(/^Léa · \d+ mois$/);
     const carte = page.getByRole("region", { name: "À venir" });
-    const entree = carte.getByRole("button", { name: new RegExp(`VAC-E2E-RAPPEL ${jj(new Date(aujourdhui.getTime() + 7 * JOUR_MS)).replace(/\//g, "\\/")}`) });
+    // The profile has a date of birth: the vaccine entries are the calendar's contacts, and the
+    // booster (a BCG dose's) dates the next contact instead of being listed for itself.
+    const entree = carte.getByRole("button", { name: /Vaccin PEV · / }).first();
     await entree.waitFor();
+    expect(await carte.getByRole("button", { name: /VAC-E2E-RAPPEL/ }).count()).toBe(0);
     await capture(page, "accueil-a-venir-1280");
     await page.setViewportSize(FORMATS.telephone);
     await page.waitForFunction(() => document.documentElement.dataset.disposition === "telephone");
@@ -404,7 +408,7 @@ describe("growth charts and what is due (plain browser)", () => {
     await page.setViewportSize(FORMATS.bureau);
     await page.waitForFunction(() => document.documentElement.dataset.disposition === "bureau");
     await entree.click();
-    await page.getByRole("heading", { name: /^Fiche .* — VAC-E2E-RAPPEL$/ }).waitFor();
+    await page.getByRole("heading", { level: 1, name: "Calendrier vaccinal — Léa" }).waitFor();
   });
 });
 

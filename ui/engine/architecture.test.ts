@@ -21,6 +21,8 @@ const COUCHES: readonly (readonly string[])[] = [
   ["documents/espace"],
   // Growth pieces (home card, form hint) are drawn by the home screen and the workspace.
   ["engine/croissance"],
+  // The vaccination calendar reads the growth pieces (records, dates) and feeds the home card.
+  ["engine/calendrier"],
   [
     "engine/accueil",
     "engine/espace",

@@ -7,6 +7,9 @@ import { EcranAide } from "./EcranAide";
 /** The screen id of the growth charts, opened from the growth module's page. */
 const ECRAN_COURBES = "courbes";
 const MODULE_CROISSANCE = "module2";
+/** The screen id of the vaccination calendar, opened from the vaccination module's page. */
+const ECRAN_CALENDRIER = "calendrier";
+const MODULE_VACCINATIONS = "module1";
 
 export function AideBranchee(c: ContexteEcran) {
   return (
@@ -14,7 +17,10 @@ export function AideBranchee(c: ContexteEcran) {
       catalogue={CATALOGUE}
       onOuvrirModule={c.ouvrirModule}
       onOuvrirFormation={() => c.ouvrirEcran("formation")}
-      actionsModule={{ [MODULE_CROISSANCE]: { libelle: "Courbes OMS", icone: "dashboard", action: () => c.ouvrirEcran(ECRAN_COURBES) } }}
+      actionsModule={{
+        [MODULE_CROISSANCE]: { libelle: "Courbes OMS", icone: "dashboard", action: () => c.ouvrirEcran(ECRAN_COURBES) },
+        [MODULE_VACCINATIONS]: { libelle: "Calendrier PEV", icone: "calendrier", action: () => c.ouvrirEcran(ECRAN_CALENDRIER) },
+      }}
     />
   );
 }

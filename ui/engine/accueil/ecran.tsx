@@ -1,4 +1,7 @@
 // The home screen's registry entry.
+import { useMemo } from "react";
+import { entreesCalendrier } from "../calendrier/calendrier";
+import { ECRAN_CALENDRIER } from "../calendrier/ecran";
 import { CarteAVenir, LigneProfilBebe } from "../croissance";
 import { useEnregistrementsReels } from "../croissance/enregistrements";
 import { chargerExemples } from "../donnees/db";
@@ -8,6 +11,9 @@ import { Accueil } from "./Accueil";
 function EcranAccueil(c: ContexteEcran) {
   const vaccinations = useEnregistrementsReels("module1", c);
   const visites = useEnregistrementsReels("module4", c);
+  // With a date of birth, the calendar's contacts stand for the boosters.
+  const naissance = c.structure.bebeNaissance;
+  const contacts = useMemo(() => entreesCalendrier(naissance, vaccinations.lignes), [naissance, vaccinations.lignes]);
   return (
     <Accueil
       structure={c.structure}
@@ -26,7 +32,15 @@ function EcranAccueil(c: ContexteEcran) {
       onOuvrirModule={c.ouvrirModule}
       onOuvrirAide={() => c.ouvrirEcran("aide")}
       sousTitre={<LigneProfilBebe structure={c.structure} />}
-      aVenir={<CarteAVenir vaccinations={vaccinations.lignes} visites={visites.lignes} onOuvrir={c.ouvrirFiche} />}
+      aVenir={
+        <CarteAVenir
+          vaccinations={vaccinations.lignes}
+          visites={visites.lignes}
+          onOuvrir={c.ouvrirFiche}
+          contacts={contacts}
+          onOuvrirCalendrier={() => c.ouvrirEcran(ECRAN_CALENDRIER)}
+        />
+      }
     />
   );
 }

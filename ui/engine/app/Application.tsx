@@ -15,7 +15,7 @@ import { useConflitsEnAttente } from "../../access/synchro/useConflitsEnAttente"
 import { RAISON_MANUELLE } from "../../access/connexion/veille";
 import { ETAPES_RETOUR, FournisseurRetour, useRetour } from "../commun/retour";
 import type { Account } from "../donnees/db";
-import { moduleParId } from "../registres/catalogue";
+import { moduleParId, type Valeurs } from "../registres/catalogue";
 import { normaliserRole, permissions as permissionsDuRole } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 import { Cadre, type ActionsCadre } from "../shell/Cadre";
@@ -86,6 +86,8 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
   useVerrouInactivite(session.ouverte, verrouiller);
   // A record whose sheet its module opens once shown (the home screen's "À venir" entries).
   const [ficheAOuvrir, setFicheAOuvrir] = useState<{ moduleId: string; id: string } | null>(null);
+  // A new record whose form its module opens once shown (the vaccination calendar's doses).
+  const [nouveauAOuvrir, setNouveauAOuvrir] = useState<{ moduleId: string; valeurs: Valeurs } | null>(null);
 
   const actions: ActionsCadre = useMemo(
     () => ({
@@ -186,6 +188,12 @@ function Racine({ ecrans }: { ecrans: readonly EntreeEcran[] }) {
     },
     ficheAOuvrir: ficheAOuvrir?.moduleId === module.id ? ficheAOuvrir.id : undefined,
     ficheOuverte: () => setFicheAOuvrir(null),
+    ouvrirNouveau: (moduleId, valeurs) => {
+      setNouveauAOuvrir({ moduleId, valeurs });
+      navigation.ouvrirModule(moduleId);
+    },
+    nouveauAOuvrir: nouveauAOuvrir?.moduleId === module.id ? nouveauAOuvrir.valeurs : undefined,
+    nouveauOuvert: () => setNouveauAOuvrir(null),
   };
   const Ecran = (entreeEcran(ecrans, navigation.ecran) ?? ecrans[0]).Composant;
   return (

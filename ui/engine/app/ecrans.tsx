@@ -5,6 +5,7 @@ import { ecranFormation } from "../../documents/formation/ecran";
 import { ecranParametres } from "../../documents/parametres/ecran";
 import { ecranAide, ecranAPropos } from "../../documents/aide/ecran";
 import { ecranAccueil } from "../accueil/ecran";
+import { ecranCalendrier } from "../calendrier/ecran";
 import { ecranCourbes } from "../croissance/ecran";
 import { ecranModule } from "../espace/ecran";
 import { ecranJournal } from "../journal/ecran";
@@ -20,4 +21,5 @@ export const ECRANS: readonly EntreeEcran[] = [
   ecranAide,
   ecranAPropos,
   ecranCourbes,
+  ecranCalendrier,
 ];

@@ -32,6 +32,30 @@ describe("home card and line", () => {
     expect(onOuvrir).toHaveBeenLastCalledWith("module4", "r1");
   });
 
+  it("shows the calendar's contacts instead of the boosters, each opening the calendar", () => {
+    const onOuvrir = vi.fn();
+    const onOuvrirCalendrier = vi.fn();
+    render(
+      <CarteAVenir
+        aujourdhui="13/12/2026"
+        vaccinations={[{ id: "v1", code_vaccin: "VAC-2026-0001", date_injection: "01/10/2026", date_rappel: "01/12/2026", nom_vaccin: "Penta 2 + Polio 2 + PCV13 + Rota (10 sem.)" }]}
+        visites={[]}
+        contacts={[{ moduleId: "module1", id: "calendrier-3", code: "", date: "20/11/2026", libelle: "Penta 3 + Polio 3 + VPI (14 sem.)", enRetard: true, calendrier: true }]}
+        onOuvrir={onOuvrir}
+        onOuvrirCalendrier={onOuvrirCalendrier}
+      />,
+    );
+    const carte = screen.getByRole("region", { name: "À venir" });
+    expect(within(carte).getAllByRole("button").map((b) => b.textContent)).toEqual([
+      "Calendrier PEV",
+      "20/11/2026 Vaccin PEV · Penta 3 + Polio 3 + VPI (14 sem.) en retard",
+    ]);
+    fireEvent.click(within(carte).getByRole("button", { name: /Penta 3/ }));
+    fireEvent.click(within(carte).getByRole("button", { name: "Calendrier PEV" }));
+    expect(onOuvrirCalendrier).toHaveBeenCalledTimes(2);
+    expect(onOuvrir).not.toHaveBeenCalled();
+  });
+
   it("says so when nothing is due", () => {
     render(<CarteAVenir aujourdhui="13/12/2026" vaccinations={[]} visites={[]} onOuvrir={vi.fn()} />);
     expect(within(screen.getByRole("region", { name: "À venir" })).queryByRole("button")).toBeNull();

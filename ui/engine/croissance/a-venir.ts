@@ -19,6 +19,8 @@ export interface EntreeAVenir {
   /** What is due: the vaccine of a booster, the practitioner of a visit. */
   libelle: string;
   enRetard: boolean;
+  /** A contact of the baby's vaccination calendar (opens the calendar, not a record). */
+  calendrier?: boolean;
 }
 
 function texte(v: unknown): string {
@@ -33,13 +35,15 @@ const reel = (e: Valeurs) => e.est_formation !== true;
  *   dated on or after it (the booster was given); a booster not after the record's own injection
  *   date is no booster;
  * - a visit with status "Rendez-vous confirmé" dated today or within 14 days.
- * Training records count neither as entries nor as given doses.
+ * Training records count neither as entries nor as given doses. `contacts`, when given (the baby's
+ * calendar entries, once a date of birth is set), replace the booster entries.
  */
 export function selectionnerAVenir(
   vaccinations: readonly Valeurs[],
   visites: readonly Valeurs[],
   aujourdhui: string = dateDuJour(),
   max: number = MAX_A_VENIR,
+  contacts: readonly EntreeAVenir[] | null = null,
 ): EntreeAVenir[] {
   const jour = numeroJour(aujourdhui);
   if (jour === null) return [];
@@ -56,7 +60,7 @@ export function selectionnerAVenir(
   // vaccination dated on or after the booster" is then one comparison per record.
   let derniere: { id: string; jour: number } | null = null;
   let derniereAutre: number | null = null;
-  const doses = vaccinations.filter(reel).map((v) => ({ id: texte(v.id), jour: numero(v.date_injection) }));
+  const doses = (contacts ? [] : vaccinations).filter(reel).map((v) => ({ id: texte(v.id), jour: numero(v.date_injection) }));
   for (const d of doses) {
     if (d.jour !== null && (derniere === null || d.jour > derniere.jour)) derniere = { id: d.id, jour: d.jour };
   }
@@ -67,7 +71,11 @@ export function selectionnerAVenir(
     const plusTardive = derniere !== null && derniere.id !== id ? derniere.jour : derniereAutre;
     return plusTardive !== null && plusTardive >= rappel;
   };
-  for (const v of vaccinations) {
+  for (const c of contacts ?? []) {
+    const n = numero(c.date);
+    if (n !== null) entrees.push({ ...c, numero: n, rang: 0 });
+  }
+  for (const v of contacts ? [] : vaccinations) {
     if (!reel(v)) continue;
     const rappel = numero(v.date_rappel);
     if (rappel === null || rappel > jour + FENETRE_RAPPEL_JOURS) continue;

@@ -27,6 +27,9 @@ export function EcranModule(c: ContexteEcran) {
       onOuvrirCourbes={() => c.ouvrirEcran("courbes")}
       ficheAOuvrir={c.ficheAOuvrir}
       onFicheOuverte={c.ficheOuverte}
+      onOuvrirCalendrier={() => c.ouvrirEcran("calendrier")}
+      nouveauAOuvrir={c.nouveauAOuvrir}
+      onNouveauOuvert={c.nouveauOuvert}
     />
   );
 }

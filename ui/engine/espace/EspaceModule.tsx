@@ -132,6 +132,16 @@ export function EspaceModule(props: ProprietesEcranModule) {
     rappels.current.onFicheOuverte?.();
   }, [ficheAOuvrir, chargement, enregistrements]);
 
+  // A new record asked for from elsewhere (the vaccination calendar): its form, once the records are loaded.
+  const { nouveauAOuvrir } = props;
+  const ouvrirNouveauRef = useRef(formulaire.ouvrirNouveauAvec);
+  ouvrirNouveauRef.current = formulaire.ouvrirNouveauAvec;
+  useEffect(() => {
+    if (!nouveauAOuvrir || chargement) return;
+    ouvrirNouveauRef.current(nouveauAOuvrir);
+    rappels.current.onNouveauOuvert?.();
+  }, [nouveauAOuvrir, chargement]);
+
   const selectionne = liste.selectionne;
   const affichees = form ? valeursAffichees(module, form.valeurs) : null;
   return (
@@ -155,6 +165,7 @@ export function EspaceModule(props: ProprietesEcranModule) {
             docs={docs}
             fermerOutils={() => setOutilsOuverts(false)}
             onOuvrirCourbes={props.onOuvrirCourbes}
+            onOuvrirCalendrier={props.onOuvrirCalendrier}
           />
         }
         quitter={() => formulaire.quitter(false)}
@@ -231,6 +242,7 @@ export function EspaceModule(props: ProprietesEcranModule) {
               signaler={setMessage}
               docs={docs}
               onOuvrirCourbes={props.onOuvrirCourbes}
+              onOuvrirCalendrier={props.onOuvrirCalendrier}
             />
           }
           onModifier={() => formulaire.ouvrirEdition(selectionne)}

@@ -1,6 +1,6 @@
 // The workspace's tools. List tools sit beside the heading (in the "Outils" drawer on phones), in
 // this order: "Importer CSV", "CSV", the list documents' orientation, "Alignement", "Aperçu",
-// "Fiche vierge" (and, for the growth module, "Courbes OMS"). Sheet buttons follow "Supprimer" and
+// "Fiche vierge" (and "Courbes OMS" for the growth module, "Calendrier PEV" for the vaccinations). Sheet buttons follow "Supprimer" and
 // "Modifier" on the record sheet: "WhatsApp", the sheet orientation, "Aperçu", "Imprimer",
 // "Exporter PDF".
 import { SelecteurOrientation } from "../../documents/composants/SelecteurOrientation";
@@ -14,6 +14,8 @@ import type { Csv } from "./useCsv";
 
 /** The module whose list and sheets offer the "Courbes OMS" button. */
 export const MODULE_CROISSANCE = "module2";
+/** The module whose list and sheets offer the "Calendrier PEV" button. */
+export const MODULE_VACCINATIONS = "module1";
 
 /** What a list tool may use. */
 export interface ContexteOutilsListe {
@@ -31,9 +33,11 @@ export interface ContexteOutilsListe {
   fermerOutils(): void;
   /** Opens the growth chart screen (growth module only). */
   onOuvrirCourbes?: () => void;
+  /** Opens the vaccination calendar (vaccination module only). */
+  onOuvrirCalendrier?: () => void;
 }
 
-export function OutilsListe({ module, affiches, permissions, csv, docs, fermerOutils, onOuvrirCourbes }: ContexteOutilsListe) {
+export function OutilsListe({ module, affiches, permissions, csv, docs, fermerOutils, onOuvrirCourbes, onOuvrirCalendrier }: ContexteOutilsListe) {
   return (
     <>
       {permissions.peutEcrire && (
@@ -97,6 +101,19 @@ export function OutilsListe({ module, affiches, permissions, csv, docs, fermerOu
           <span>Courbes OMS</span>
         </button>
       )}
+      {module.id === MODULE_VACCINATIONS && onOuvrirCalendrier && (
+        <button
+          type="button"
+          className="bouton secondaire"
+          onClick={() => {
+            fermerOutils();
+            onOuvrirCalendrier();
+          }}
+        >
+          <Icone nom="calendrier" />
+          <span>Calendrier PEV</span>
+        </button>
+      )}
     </>
   );
 }
@@ -113,16 +130,24 @@ export interface ContexteOutilsFiche {
   docs: DocumentsModule;
   /** Opens the growth chart screen (growth module only). */
   onOuvrirCourbes?: () => void;
+  /** Opens the vaccination calendar (vaccination module only). */
+  onOuvrirCalendrier?: () => void;
 }
 
 /** The sheet's document and sharing buttons, drawn after "Supprimer" and "Modifier". */
-export function OutilsFiche({ module, devise, structure, record, signaler, docs, onOuvrirCourbes }: ContexteOutilsFiche) {
+export function OutilsFiche({ module, devise, structure, record, signaler, docs, onOuvrirCourbes, onOuvrirCalendrier }: ContexteOutilsFiche) {
   return (
     <>
       {module.id === MODULE_CROISSANCE && onOuvrirCourbes && (
         <button type="button" className="bouton secondaire" onClick={onOuvrirCourbes}>
           <Icone nom="dashboard" />
           <span>Courbes OMS</span>
+        </button>
+      )}
+      {module.id === MODULE_VACCINATIONS && onOuvrirCalendrier && (
+        <button type="button" className="bouton secondaire" onClick={onOuvrirCalendrier}>
+          <Icone nom="calendrier" />
+          <span>Calendrier PEV</span>
         </button>
       )}
       <BoutonWhatsApp module={module} record={record} structure={structure} devise={devise} onResultat={(r) => signaler(r.message)} />

@@ -1,5 +1,5 @@
 // What the shell hands to the module workspace, and the workspace's own view of a module.
-import type { ModuleDefinition } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
 import type { Role } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
@@ -34,4 +34,9 @@ export interface ProprietesEcranModule {
   /** A record whose sheet opens once the records are loaded; `onFicheOuverte` is called then. */
   ficheAOuvrir?: string;
   onFicheOuverte?: () => void;
+  /** Opens the baby's vaccination calendar ("Calendrier PEV" of the vaccination module). */
+  onOuvrirCalendrier?: () => void;
+  /** Values of a new record whose form opens once the records are loaded; `onNouveauOuvert` is called then. */
+  nouveauAOuvrir?: Valeurs;
+  onNouveauOuvert?: () => void;
 }

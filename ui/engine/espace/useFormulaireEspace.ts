@@ -32,6 +32,8 @@ export interface FormulaireEspace {
   fermerQuestion(): void;
   enCours: boolean;
   ouvrirNouveau(): void;
+  /** A new record with these values set over the automatic ones (the draft is left aside). */
+  ouvrirNouveauAvec(valeurs: Valeurs): void;
   ouvrirEdition(record: Valeurs): void;
   changer(cle: string, valeur: unknown): void;
   /** Leaves the form or the sheet for the list; a changed form asks first unless `force`. */
@@ -47,15 +49,16 @@ export function useFormulaireEspace(n: NoyauEspace, l: Liste): FormulaireEspace 
   const [question, setQuestion] = useState(false);
   const [enCours, setEnCours] = useState(false);
 
-  const ouvrirNouveau = () => {
+  const ouvrirNouveauAvec = (valeurs: Valeurs) => {
     if (!permissions.peutEcrire) {
       n.signaler(MESSAGES_REFUS.creation);
       return;
     }
     l.quitterListe("formulaire");
-    setForm({ valeurs: valeursNouvelles(module, lireBrouillon(module.id, modeFormation)), erreurs: {}, modifie: false });
+    setForm({ valeurs: valeursNouvelles(module, valeurs), erreurs: {}, modifie: false });
     setQuestion(false);
   };
+  const ouvrirNouveau = () => ouvrirNouveauAvec(lireBrouillon(module.id, modeFormation));
 
   const ouvrirEdition = (record: Valeurs) => {
     if (!permissions.peutEcrire) {
@@ -152,6 +155,7 @@ export function useFormulaireEspace(n: NoyauEspace, l: Liste): FormulaireEspace 
     fermerQuestion: () => setQuestion(false),
     enCours,
     ouvrirNouveau,
+    ouvrirNouveauAvec,
     ouvrirEdition,
     changer,
     quitter,

@@ -4,7 +4,7 @@
 import type { ComponentType } from "react";
 import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
 import type { Account } from "../donnees/schema";
-import type { ModuleDefinition } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
 import type { Permissions, Role } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 
@@ -74,6 +74,12 @@ export interface ContexteEcran {
   ficheAOuvrir?: string;
   /** The workspace opened (or could not find) `ficheAOuvrir`. */
   ficheOuverte(): void;
+  /** Opens a module's new-record form with these values set (the vaccination calendar's doses). */
+  ouvrirNouveau?(moduleId: string, valeurs: Valeurs): void;
+  /** The values of the new record whose form the current module should open, if any. */
+  nouveauAOuvrir?: Valeurs;
+  /** The workspace opened `nouveauAOuvrir`. */
+  nouveauOuvert?(): void;
 }
 
 /** Loads the shell itself may have to do when a screen is shown. */
