@@ -1,11 +1,13 @@
 // Fuzz target: the request reader and the router, fed raw bytes as a connection delivers them:
 // the input is cut into pieces of arbitrary sizes (chosen from the input itself, so every input
 // replays the same way) and read through `receive_request`, the loop the server runs on its
-// sockets. The same bytes read at once must give the same request. A signed-in session with the
-// token "tok" lets inputs reach the protected routes.
+// sockets, with the same judgement of the head before the body (`refusal_before_body`). The same
+// bytes read at once must give the same request. A signed-in session with the token "tok" lets
+// inputs reach the protected routes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "lan_server/exchange.hpp"
@@ -64,10 +66,13 @@ class Pieces {
   std::uint64_t state_;
 };
 
-bool same_request(const Request& a, const Request& b) {
+bool same_head(const Request& a, const Request& b) {
   return a.method == b.method && a.path == b.path && a.query == b.query && a.bearer_token == b.bearer_token &&
-         a.content_length == b.content_length && a.body == b.body;
+         a.content_length == b.content_length && a.host == b.host && a.origin == b.origin &&
+         a.accept_encoding == b.accept_encoding;
 }
+
+bool same_request(const Request& a, const Request& b) { return same_head(a, b) && a.body == b.body; }
 
 const kalixo::AssetLookup kAssets = [](std::string_view path) -> std::optional<kalixo::Asset> {
   if (path == "app.js") return kalixo::Asset{"js", "application/javascript; charset=utf-8"};
@@ -90,10 +95,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Pieces pieces(bytes);
-  const ReadOutcome out = receive_request([&pieces] { return pieces.next(); });
+  std::optional<Response> early;
+  const ReadOutcome out = receive_request([&pieces] { return pieces.next(); }, [&early](const Request& head) {
+    early = refusal_before_body(head, rt);
+    return !early;
+  });
   const ReadOutcome whole = read_request(bytes, true);
   const ReadOutcome partial = read_request(bytes, false);
   if (partial.status == ReadStatus::Complete && whole.status != ReadStatus::Complete) std::abort();
+  if (out.status == ReadStatus::Stopped) {
+    // Refused on its head: the whole input holds the same head, and the refusal is an answer.
+    if (!early || whole.status != ReadStatus::Complete || !same_head(out.request, whole.request)) std::abort();
+    if (early->status < 400 || serialize_response(*early).size() < early->body.size()) std::abort();
+    return 0;
+  }
+  if (early) std::abort();
   // Cut or whole, the same request. Only an input longer than the head limit may differ: a head
   // still unended past the limit is refused, although it ends in the whole input.
   if (size <= limits::kMaxHeadBytes && out.status != whole.status) std::abort();

@@ -104,6 +104,10 @@ HeadOutcome read_head(std::string_view received) {
       r.accept_encoding += value;
     } else if (name == "content-length") {
       r.content_length = parse_content_length(value);
+    } else if (name == "host") {
+      r.host = std::string(value);
+    } else if (name == "origin") {
+      r.origin = std::string(value);
     }
   }
   out.head_size = end + kHeadEnd.size();
@@ -171,9 +175,21 @@ ReadOutcome read_request(std::string_view received, bool peer_done) {
   return out;
 }
 
-ReadOutcome receive_request(const std::function<std::string_view()>& next) {
+ReadOutcome receive_request(const std::function<std::string_view()>& next, const HeadCheck& head_read) {
   RequestReader reader;
-  while (reader.status() == ReadStatus::NeedMore) {
+  bool head_seen = false;
+  while (reader.status() == ReadStatus::NeedMore || (!head_seen && reader.status() == ReadStatus::Complete)) {
+    if (!head_seen && reader.head() != nullptr) {
+      head_seen = true;
+      if (head_read && !head_read(*reader.head())) {
+        ReadOutcome stopped;
+        stopped.status = ReadStatus::Stopped;
+        stopped.request = *reader.head();
+        return stopped;
+      }
+      continue;
+    }
+    if (reader.status() != ReadStatus::NeedMore) break;
     const std::string_view piece = next();
     if (piece.empty()) {
       reader.finish();

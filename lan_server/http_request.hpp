@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,14 @@ struct Request {
   std::string bearer_token;  // from "authorization", empty when absent
   std::string accept_encoding;  // every "accept-encoding" line, joined by commas
   std::size_t content_length = 0;  // capped, 0 when absent or unreadable
+  std::optional<std::string> host;    // "host", trimmed; nothing when the head has none
+  std::optional<std::string> origin;  // "origin", trimmed; nothing when the head has none
   std::string body;
+  std::string client_address;  // the peer's IPv4 address in dotted form (set by the connection)
 };
 
-enum class ReadStatus { Complete, NeedMore, Error };
+/// Stopped: the head was read and the caller chose not to read the body (see `receive_request`).
+enum class ReadStatus { Complete, NeedMore, Error, Stopped };
 
 /// Result of reading the head: on Complete, `request` holds everything but the body and
 /// `head_size` counts the bytes up to and including CR LF CR LF.
@@ -49,6 +54,8 @@ class RequestReader {
   ReadStatus status() const { return status_; }
   /// On Complete: the request with its body, moved out; the bytes held are released.
   Request take();
+  /// The head, once it has been read (everything but the body); nothing before.
+  const Request* head() const { return head_read_ && head_.status == ReadStatus::Complete ? &head_.request : nullptr; }
 
  private:
   ReadStatus settle(bool peer_done);
@@ -70,8 +77,10 @@ ReadOutcome read_request(std::string_view received, bool peer_done);
 
 /// Reads one request from a stream that arrives in pieces, as a connection does: `next` answers
 /// the next piece, an empty one when no more bytes will come. Asks for no piece once the request
-/// is complete or can no longer be.
-ReadOutcome receive_request(const std::function<std::string_view()>& next);
+/// is complete or can no longer be. `head_read`, when given, sees the head as soon as it has been
+/// read, body or not; when it answers false nothing more is read and the status is Stopped.
+using HeadCheck = std::function<bool(const Request& head)>;
+ReadOutcome receive_request(const std::function<std::string_view()>& next, const HeadCheck& head_read = {});
 
 /// The `content-length` value: decimal digits with an optional leading "+"; anything else or an
 /// overflow counts as 0; capped at the body limit.

@@ -15,6 +15,9 @@ std::string_view reason_phrase(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
   }
 }
@@ -36,6 +39,10 @@ std::string serialize_head(const Response& r) {
     out += "\r\nContent-Encoding: ";
     out += r.content_encoding;
     out += "\r\nVary: Accept-Encoding";
+  }
+  if (r.retry_after_s) {
+    out += "\r\nRetry-After: ";
+    out += std::to_string(*r.retry_after_s);
   }
   out += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
   return out;

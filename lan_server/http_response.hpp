@@ -1,6 +1,8 @@
 #pragma once
 // Answers: status, type and body, written in the one header format every route uses.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,8 @@ struct Response {
   std::string body;
   /// "gzip" when the body is compressed (the head then says so and varies on Accept-Encoding).
   std::string content_encoding{};
+  /// Seconds a refused client must wait, sent as `Retry-After` when set.
+  std::optional<std::uint64_t> retry_after_s{};
 };
 
 /// The answer compressed when the request accepts gzip; as it is otherwise.

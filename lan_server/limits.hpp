@@ -40,4 +40,27 @@ inline constexpr std::size_t kDeviceLabelChars = 80;
 /// Accepted operation ids kept for idempotence; a browser's queue replays far fewer.
 inline constexpr std::size_t kAppliedOpsKept = 1000;
 
+/// Connections served at once: each holds a thread and a descriptor, which the host's own file
+/// saves need too; a family's few phones polling every 4 s use a handful.
+inline constexpr int kMaxConnections = 64;
+/// Connections served at once for one client address: one device cannot take every slot.
+inline constexpr int kMaxConnectionsPerAddress = 16;
+/// A connection must deliver its whole request this soon after it was accepted, so a peer
+/// trickling bytes holds its slot for a bounded time.
+inline constexpr std::chrono::milliseconds kRequestDeadline{15'000};
+
+/// Sign-in, join and sign-out carry a few short texts: larger bodies are refused unread.
+inline constexpr std::size_t kMaxSmallBodyBytes = 16u * 1024u;
+
+/// Consecutive failed sign-ins (per account, per address) or joins (per address) answered as
+/// usual; the next attempts wait for the lock to end.
+inline constexpr std::uint32_t kFailuresBeforeLock = 5;
+/// First lock, after the last failure answered; it doubles with each further failure.
+inline constexpr std::uint64_t kFirstLockMs = 30'000;
+/// Longest lock: even a locked-out family member can try again within the hour.
+inline constexpr std::uint64_t kLongestLockMs = 3'600'000;
+/// Failure counters kept per table: identifiers and addresses sprayed by one device cannot
+/// grow the server's memory without bound.
+inline constexpr std::size_t kMaxThrottleEntries = 4096;
+
 }  // namespace kalixo::lan::limits

@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "common/platform/io.hpp"
@@ -60,15 +62,36 @@ void set_timeout(int fd, int option, std::chrono::milliseconds t) {
   ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
 }
 
-/// One read of at most a chunk into `chunk`; empty when the peer closed or the read failed or
-/// timed out.
-std::string_view read_chunk(int fd, char (&chunk)[limits::kReadChunk]) {
+/// One read of at most a chunk into `chunk`; empty when the peer closed, the read failed, the
+/// peer stayed silent for the read time-out, or `deadline` passed (then `late` is set).
+std::string_view read_chunk(int fd, char (&chunk)[limits::kReadChunk], std::chrono::steady_clock::time_point deadline,
+                            bool& late) {
   for (;;) {
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n < 0 && errno == EINTR) continue;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      late = true;
+      return {};
+    }
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::min(left, limits::kSocketTimeout).count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return {};
+    if (ready == 0) {
+      if (left > limits::kSocketTimeout) return {};  // silent for the whole read time-out
+      continue;                                       // the deadline: seen at the top
+    }
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) return {};
     return {chunk, static_cast<std::size_t>(n)};
   }
+}
+
+/// The peer's IPv4 address in dotted form; empty when unknown.
+std::string dotted(const sockaddr_in& peer) {
+  char text[INET_ADDRSTRLEN] = {};
+  if (peer.sin_family != AF_INET || ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text) == nullptr) return {};
+  return text;
 }
 
 /// Closes after the answer without resetting it: stop sending, drain what the peer still sends
@@ -96,7 +119,9 @@ void close_gracefully(int fd) {
 
 void accept_loop(int listener, std::shared_ptr<WifiRuntime> rt, AssetLookup assets) {
   while (rt->running.load()) {
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t peer_len = sizeof peer;
+    const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peer_len, SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         // Idle: sleep one period, waking early when a connection arrives.
@@ -107,10 +132,19 @@ void accept_loop(int listener, std::shared_ptr<WifiRuntime> rt, AssetLookup asse
       }
       continue;
     }
+    std::string address = dotted(peer);
+    std::optional<ConnectionSlot> slot = rt->connections.admit(address);
+    if (!slot) {
+      ::close(fd);  // every slot, or every slot of this address, is taken: the peer may try again
+      continue;
+    }
     try {
       rt->live_connections.fetch_add(1);
-      std::thread([fd, rt, assets]() {
-        serve_connection(fd, *rt, assets);
+      std::thread([fd, rt, assets, address = std::move(address), slot = std::move(*slot)]() mutable {
+        {
+          const ConnectionSlot held = std::move(slot);  // given back before the runtime may go
+          serve_connection(fd, address, *rt, assets);
+        }
         rt->live_connections.fetch_sub(1);
       }).detach();
     } catch (...) {
@@ -228,23 +262,43 @@ bool wait_connections_done(WifiRuntime& rt, std::chrono::milliseconds limit) {
   return true;
 }
 
-void serve_connection(int fd, WifiRuntime& rt, const AssetLookup& assets) {
+void serve_connection(int fd, const std::string& client_address, WifiRuntime& rt, const AssetLookup& assets) {
   set_timeout(fd, SO_RCVTIMEO, limits::kSocketTimeout);
   set_timeout(fd, SO_SNDTIMEO, limits::kSocketTimeout);
-  // The same reader as the tests and the fuzzer, fed as the socket delivers the bytes.
+  const auto deadline = std::chrono::steady_clock::now() + rt.request_deadline;
+  // The same reader as the tests and the fuzzer, fed as the socket delivers the bytes. The head is
+  // judged before the body is read: a refused request's body is never received.
   char chunk[limits::kReadChunk];
-  ReadOutcome got = receive_request([fd, &chunk] { return read_chunk(fd, chunk); });
-  if (got.status != ReadStatus::Complete) {
-    ::close(fd);  // closed, failed or silent before the head ended, or not a request: no answer
+  bool late = false;
+  std::optional<Response> early;
+  ReadOutcome got = receive_request([fd, &chunk, deadline, &late] { return read_chunk(fd, chunk, deadline, late); },
+                                    [&rt, &early, &client_address](const Request& head) {
+                                      Request with_address = head;
+                                      with_address.client_address = client_address;
+                                      try {
+                                        early = refusal_before_body(with_address, rt);
+                                      } catch (...) {
+                                        early = text_response(500, kTypeText, "Internal Server Error");
+                                      }
+                                      return !early;
+                                    });
+  if (late || (got.status != ReadStatus::Complete && got.status != ReadStatus::Stopped)) {
+    // Closed, failed or silent before the head ended, not a request, or not whole in time: no answer.
+    ::close(fd);
     return;
   }
-  const Request request = std::move(got.request);
+  Request request = std::move(got.request);
+  request.client_address = client_address;
 
   Response response;
-  try {
-    response = route_request(request, rt, assets);
-  } catch (...) {
-    response = text_response(500, kTypeText, "Internal Server Error");
+  if (early) {
+    response = std::move(*early);
+  } else {
+    try {
+      response = route_request(request, rt, assets);
+    } catch (...) {
+      response = text_response(500, kTypeText, "Internal Server Error");
+    }
   }
   // Head and body go out without joining them into one copy; write failures are ignored.
   if (platform::send_all(fd, serialize_head(response), !response.body.empty()) == 0) {

@@ -41,7 +41,8 @@ void join_accept_thread(WifiRuntime& rt);
 /// Waits until no connection thread runs; false when `limit` passed first.
 bool wait_connections_done(WifiRuntime& rt, std::chrono::milliseconds limit);
 
-/// Serves one accepted connection and closes it (the connection thread's body).
-void serve_connection(int fd, WifiRuntime& rt, const AssetLookup& assets);
+/// Serves one accepted connection from `client_address` and closes it (the connection thread's
+/// body). The caller holds the connection's slot of `rt.connections` meanwhile.
+void serve_connection(int fd, const std::string& client_address, WifiRuntime& rt, const AssetLookup& assets);
 
 }  // namespace kalixo::lan

@@ -20,11 +20,11 @@ bool may_delete(std::string_view role) { return role == "proprietaire" || role =
 
 // An accepted mutation waits in the queue for the owner's page; the copy has changed, so the
 // revision moves on and the state file is written.
-void queue_applied_mutation(WifiState& st, Json queued) {
+void queue_applied_mutation(WifiState& st, Json queued, std::uint64_t now) {
   st.file_mutations.push_back(std::move(queued));
   note_data_changed(st);
   st.revision = saturating_next(st.revision);
-  write_state_file(st);
+  write_state_file(st, now);
 }
 
 Response success_with_revision(const WifiState& st) {
@@ -105,12 +105,13 @@ VersionDecision decide_version(std::optional<std::uint64_t> stored, std::optiona
 struct Acceptance {
   std::string now_text;     // now, as an ISO time text
   std::string utilisateur;  // the acting user
+  std::uint64_t now = 0;
 };
 
 Acceptance acceptance_for(const Json& account, std::uint64_t now) {
   std::string utilisateur = text_at(account, "identifiant");
   if (utilisateur.empty()) utilisateur = "collab";
-  return {iso_time_text(now), std::move(utilisateur)};
+  return {iso_time_text(now), std::move(utilisateur), now};
 }
 
 Response accept_delete(WifiState& st, const Mutation& m, const Acceptance& a) {
@@ -132,7 +133,7 @@ Response accept_delete(WifiState& st, const Mutation& m, const Acceptance& a) {
   queued["table"] = m.table;
   queued["type"] = "delete";
   queued["utilisateur"] = a.utilisateur;
-  queue_applied_mutation(st, std::move(queued));
+  queue_applied_mutation(st, std::move(queued), a.now);
   return success_with_revision(st);
 }
 
@@ -209,7 +210,7 @@ Response accept_upsert(WifiState& st, const Mutation& m, const Acceptance& a) {
   queued["table"] = m.table;
   queued["type"] = "upsert";
   queued["utilisateur"] = a.utilisateur;
-  queue_applied_mutation(st, std::move(queued));
+  queue_applied_mutation(st, std::move(queued), a.now);
 
   Json out = Json::object();
   out["ok"] = true;

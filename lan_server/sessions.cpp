@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -214,12 +215,9 @@ Response handle_salt(WifiRuntime& rt, const Request& req) {
   return json_response(200, out);
 }
 
-Response handle_rejoindre(WifiRuntime& rt, const Request& req) {
-  const Json body = parse_body_object(req.body);
-  const std::string code(trim(body_text(body, "code")));
-  std::lock_guard guard(rt.lock);
-  WifiState& st = rt.state;
-  const std::uint64_t now = rt.now_ms();
+namespace {
+
+Response check_invitation(WifiState& st, const std::string& code, std::uint64_t now) {
   Json* invitation = nullptr;
   if (!code.empty()) {
     for (auto& inv : st.invitations) {
@@ -260,50 +258,71 @@ Response handle_rejoindre(WifiRuntime& rt, const Request& req) {
   return json_response(200, account_details(*account));
 }
 
-Response handle_login(WifiRuntime& rt, const Request& req) {
-  const Json body = parse_body_object(req.body);
-  const std::string identifiant = lower_identifier(trim(body_text(body, "identifiant")));
-  const std::string pin_hash = body_text(body, "pin_hash_hex");
-  const std::string mdp_hash = body_text(body, "mot_de_passe_hash_hex");
-  const std::string code_invite(trim(body_text(body, "code_invite")));
-  const std::string nouveau_sel = body_text(body, "nouveau_sel_hex");
-  const std::string nouveau_pin = body_text(body, "nouveau_pin_hash_hex");
-  const std::string nouveau_mdp = body_text(body, "nouveau_mdp_hash_hex");
-  const std::string label = device_label(body);
-  const std::string token = make_token();
+}  // namespace
 
+Response handle_rejoindre(WifiRuntime& rt, const Request& req) {
+  const Json body = parse_body_object(req.body);
+  const std::string code(trim(body_text(body, "code")));
   std::lock_guard guard(rt.lock);
   WifiState& st = rt.state;
   const std::uint64_t now = rt.now_ms();
-  Json* account = find_account_by_identifier(st, identifiant);
+  // Invitation codes are six digits: an address that keeps missing waits, right code or not.
+  FailureCounter& by_address = st.throttle.join_addresses;
+  if (const std::uint64_t left = by_address.lock_left(req.client_address, now); left > 0) return too_many_attempts(left);
+  Response answer = check_invitation(st, code, now);
+  if (answer.status == 200) {
+    by_address.success(req.client_address);
+  } else {
+    by_address.failure(req.client_address, now);
+  }
+  return answer;
+}
+
+namespace {
+
+/// The sign-in's texts, read from the body before the lock.
+struct SignInRequest {
+  std::string identifiant;
+  std::string pin_hash;
+  std::string mdp_hash;
+  std::string code_invite;
+  std::string nouveau_sel;
+  std::string nouveau_pin;
+  std::string nouveau_mdp;
+  std::string label;
+  std::string token;
+};
+
+Response sign_in(WifiState& st, const SignInRequest& in, std::uint64_t now) {
+  Json* account = find_account_by_identifier(st, in.identifiant);
   if (account == nullptr) return api_error(401, "Identifiant introuvable sur l'appareil maître.");
   if (!account_active(*account)) return api_error(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
 
   const auto stored_pin = account->find("pin_hash_hex");
-  if (pin_hash.empty() || stored_pin == account->end() || !stored_pin->is_string() ||
-      !constant_time_equal(stored_pin->get_ref<const std::string&>(), pin_hash)) {
+  if (in.pin_hash.empty() || stored_pin == account->end() || !stored_pin->is_string() ||
+      !constant_time_equal(stored_pin->get_ref<const std::string&>(), in.pin_hash)) {
     return api_error(401, "Code PIN incorrect.");
   }
   if (has_non_empty_text(*account, "mot_de_passe_hash_hex") &&
-      !constant_time_equal(text_at(*account, "mot_de_passe_hash_hex"), mdp_hash)) {
+      !constant_time_equal(text_at(*account, "mot_de_passe_hash_hex"), in.mdp_hash)) {
     return api_error(401, "Mot de passe incorrect.");
   }
   if (is_true(*account, "premier_acces")) {
-    if (nouveau_sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty()) {
+    if (in.nouveau_sel.empty() || in.nouveau_pin.empty() || in.nouveau_mdp.empty()) {
       return api_error(400,
                        "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et "
                        "votre nouveau PIN à 6 chiffres.");
     }
-    (*account)["sel_hex"] = nouveau_sel;
-    (*account)["pin_hash_hex"] = nouveau_pin;
-    (*account)["mot_de_passe_hash_hex"] = nouveau_mdp;
+    (*account)["sel_hex"] = in.nouveau_sel;
+    (*account)["pin_hash_hex"] = in.nouveau_pin;
+    (*account)["mot_de_passe_hash_hex"] = in.nouveau_mdp;
     (*account)["premier_acces"] = false;
     st.comptes_modifies = true;
   }
-  if (!code_invite.empty()) {
+  if (!in.code_invite.empty()) {
     bool consumed = false;
     for (auto& inv : st.invitations) {
-      if (inv.is_object() && text_at(inv, "code") == code_invite) {
+      if (inv.is_object() && text_at(inv, "code") == in.code_invite) {
         inv["statut"] = "consommee";
         consumed = true;
       }
@@ -311,22 +330,58 @@ Response handle_login(WifiRuntime& rt, const Request& req) {
     if (consumed) st.invitations_modifiees = true;
   }
 
-  st.sessions.push_back(new_session(token, *account, label, now));
-  write_state_file(st);
+  st.sessions.push_back(new_session(in.token, *account, in.label, now));
+  write_state_file(st, now);
 
   Json out = Json::object();
   out["ok"] = true;
-  out["token"] = token;
+  out["token"] = in.token;
   out["compte"] = public_account(*account);
   out["structure"] = st.structure;
   out["revision"] = st.revision;
   return json_response(200, out);
 }
 
+}  // namespace
+
+Response handle_login(WifiRuntime& rt, const Request& req) {
+  const Json body = parse_body_object(req.body);
+  SignInRequest in;
+  in.identifiant = lower_identifier(trim(body_text(body, "identifiant")));
+  in.pin_hash = body_text(body, "pin_hash_hex");
+  in.mdp_hash = body_text(body, "mot_de_passe_hash_hex");
+  in.code_invite = std::string(trim(body_text(body, "code_invite")));
+  in.nouveau_sel = body_text(body, "nouveau_sel_hex");
+  in.nouveau_pin = body_text(body, "nouveau_pin_hash_hex");
+  in.nouveau_mdp = body_text(body, "nouveau_mdp_hash_hex");
+  in.label = device_label(body);
+  in.token = make_token();
+
+  std::lock_guard guard(rt.lock);
+  WifiState& st = rt.state;
+  const std::uint64_t now = rt.now_ms();
+  // A locked account or address is answered 429 whatever the secrets sent: a guess made during the
+  // lock tells nothing. Only identifiers of existing accounts are counted, so made-up ones fill no table.
+  FailureCounter& by_account = st.throttle.login_accounts;
+  FailureCounter& by_address = st.throttle.login_addresses;
+  const std::uint64_t left =
+      std::max(by_account.lock_left(in.identifiant, now), by_address.lock_left(req.client_address, now));
+  if (left > 0) return too_many_attempts(left);
+  const bool known = find_account_by_identifier(st, in.identifiant) != nullptr;
+  Response answer = sign_in(st, in, now);
+  if (answer.status == 200) {
+    by_account.success(in.identifiant);
+    by_address.success(req.client_address);
+  } else if (answer.status == 401 || answer.status == 403) {
+    if (known) by_account.failure(in.identifiant, now);
+    by_address.failure(req.client_address, now);
+  }
+  return answer;
+}
+
 Response handle_logout(WifiRuntime& rt, const Request& req) {
   std::lock_guard guard(rt.lock);
-  revoke_sessions_with_token(rt.state, req.bearer_token);
-  write_state_file(rt.state);
+  if (revoke_sessions_with_token(rt.state, req.bearer_token)) write_state_file(rt.state, rt.now_ms());
   Json out = Json::object();
   out["ok"] = true;
   return json_response(200, out);

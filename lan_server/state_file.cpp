@@ -52,7 +52,19 @@ bool make_private_folders(const fs::path& dir) {
 
 }  // namespace
 
-void write_state_file(const WifiState& st) {
+void drop_dead_sessions(WifiState& st, std::uint64_t now) {
+  if (!st.sessions.is_array()) return;
+  Json kept = Json::array();
+  for (auto& s : st.sessions) {
+    const auto expiry = s.is_object() ? session_expiry(s) : std::nullopt;
+    // Past its 24 hours a session is older than a day: whether it was revoked no longer matters.
+    if (expiry && now <= *expiry) kept.push_back(std::move(s));
+  }
+  st.sessions = std::move(kept);
+}
+
+void write_state_file(WifiState& st, std::uint64_t now) {
+  drop_dead_sessions(st, now);
   const auto path = state_file_path(st);
   if (!path) return;
   const fs::path dir = path->parent_path();

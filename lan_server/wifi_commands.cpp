@@ -188,7 +188,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
     WifiRuntime& rt = *runtime;
     std::lock_guard guard(rt.lock);
     revoke_sessions_with_token(rt.state, args["token"].get_ref<const std::string&>());
-    write_state_file(rt.state);
+    write_state_file(rt.state, rt.now_ms());
     return CommandResult::Nothing();
   });
 }

@@ -13,7 +13,9 @@
 
 #include "common/json.hpp"
 #include "compression.hpp"
+#include "connection_gate.hpp"
 #include "limits.hpp"
+#include "throttle.hpp"
 
 namespace kalixo::lan {
 
@@ -46,6 +48,8 @@ struct WifiState {
   std::uint64_t revision = 1;
   bool comptes_modifies = false;
   bool invitations_modifiees = false;
+  /// Consecutive failed sign-ins and joins; not persisted.
+  SignInThrottle throttle;
 
   /// Raised with every change of structure, tables or tombstones; names the cached text below.
   std::uint64_t generation_donnees = 0;
@@ -88,6 +92,10 @@ struct WifiRuntime {
   std::thread accept_thread;
   /// Connection threads still running.
   std::atomic<int> live_connections{0};
+  /// Every open connection holds a slot of this gate (in all, and per client address).
+  ConnectionGate connections{limits::kMaxConnections, limits::kMaxConnectionsPerAddress};
+  /// Time a connection has to deliver its whole request; shortened by tests. Set before start.
+  std::chrono::milliseconds request_deadline = limits::kRequestDeadline;
 
   WifiRuntime();
   ~WifiRuntime();

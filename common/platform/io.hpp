@@ -15,7 +15,9 @@ int write_all(int fd, std::string_view bytes);
 /// set on the socket ends the loop with its errno.
 int send_all(int fd, std::string_view bytes, bool more = false);
 
-/// Creates or truncates the file (mode 0644 before the umask) and writes every byte.
+/// Replaces the file with these bytes without ever leaving it half-written: the bytes go to a new
+/// file in the same folder (mode 0644 before the umask), are flushed to the disk, and that file is
+/// then renamed over the target. On any failure the target is as it was and the new file is gone.
 /// 0, or the errno of the first failure.
 int write_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <memory>
@@ -99,6 +102,30 @@ TEST_F(HostCommands, FileThatCannotBeWrittenIsReportedWithTheSystemText) {
   auto result = kalixo::save_local_file({"App", "a.pdf", "YQ", true}, services());
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "Écriture fichier impossible : " + std::make_error_code(std::errc::is_a_directory).message());
+  EXPECT_TRUE(opened.empty());
+}
+
+// A write that fails half-way (here: the process may not write files past 4 KiB) leaves the file
+// it was replacing whole, and no other file behind.
+TEST_F(HostCommands, AFailedWriteLeavesThePreviousFileWhole) {
+  ASSERT_TRUE(kalixo::save_local_file({"App", "a.pdf", "YW5jaWVu", false}, services()).ok);  // "ancien"
+  const std::string big(64 * 1024, 'A');  // Base64 of 48 KiB of zero bits
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto result = kalixo::save_local_file({"App", "a.pdf", big, true}, services());
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "Écriture fichier impossible : " + std::make_error_code(std::errc::file_too_large).message());
+  EXPECT_EQ(read_all(docs() / "App" / "a.pdf"), "ancien");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(docs() / "App")) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"a.pdf"});
   EXPECT_TRUE(opened.empty());
 }
 

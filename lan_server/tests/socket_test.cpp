@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 #include <thread>
 
@@ -56,7 +59,7 @@ TEST_P(SocketPieces, ReadsARequestSentInPieces) {
 const std::string kLogin = R"({"identifiant":"marie","pin_hash_hex":"pin-marie","mot_de_passe_hash_hex":"mdp-marie"})";
 
 const PiecesCase kPiecesCases[] = {
-    {"head_in_small_packets", {"GE", "T /api/wi", "fi/info HTTP/1.1\r", "\nHost: x\r\n", "\r", "\n"}, 200},
+    {"head_in_small_packets", {"GE", "T /api/wi", "fi/info HTTP/1.1\r", "\nHost: 127.0.0.1\r\n", "\r", "\n"}, 200},
     {"body_after_head", {"POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(kLogin.size()) + "\r\n\r\n",
                          kLogin.substr(0, 10), kLogin.substr(10)}, 200},
     {"content_length_with_plus_sign", {"POST /api/wifi/login HTTP/1.1\r\nContent-Length: +" + std::to_string(kLogin.size()) +
@@ -126,23 +129,164 @@ TEST_F(Socket, TricklingPeerDoesNotHoldTheThreadAfterTheAnswer) {
   ::close(fd);
 }
 
-// A body larger than 4 MiB is cut: the sign-in JSON loses its end and reads as an empty object.
+// A body larger than 4 MiB is cut: the change's JSON loses its end and reads as an empty object.
 TEST_F(Socket, BodyCutAtFourMebibytes) {
   start(standard_snapshot());
-  auto login_with_padding = [](std::size_t total) {
-    const std::string open = R"({"identifiant":"marie","pin_hash_hex":"pin-marie","mot_de_passe_hash_hex":"mdp-marie","pad":")";
-    return open + std::string(total - open.size() - 2, 'x') + "\"}";
+  const std::string token = sign_in("marie");
+  auto change_with_padding = [](std::size_t total, int n) {
+    const std::string open = R"({"op_uuid":"op-gros-)" + std::to_string(n) +
+                             R"(","table":"vaccinations_bebe","type":"upsert","record":{"id":"vgros","pad":")";
+    return open + std::string(total - open.size() - 3, 'x') + "\"}}";
   };
   const struct {
     std::size_t size;
     int status;
-  } rows[] = {{limits::kMaxBodyBytes, 200}, {limits::kMaxBodyBytes + 2, 401}};
+  } rows[] = {{limits::kMaxBodyBytes, 200}, {limits::kMaxBodyBytes + 2, 400}};
+  int n = 0;
   for (const auto& row : rows) {
-    const std::string body = login_with_padding(row.size);
-    const HttpAnswer a = exchange_raw(
-        port_, {"POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n", body});
+    const std::string body = change_with_padding(row.size, n++);
+    ASSERT_EQ(body.size(), row.size);
+    const HttpAnswer a = exchange_raw(port_, {"POST /api/wifi/mutate HTTP/1.1\r\nAuthorization: Bearer " + token +
+                                                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n",
+                                              body});
     ASSERT_TRUE(a.received) << row.size;
     EXPECT_EQ(a.status, row.status) << row.size << " " << a.body;
+  }
+}
+
+// --- Connection limits --------------------------------------------------------------------------
+
+/// Connections from `from` that each sent the start of a head and then keep silent.
+std::vector<int> slow_connections(const char* from, std::uint16_t port, int count) {
+  std::vector<int> fds;
+  for (int i = 0; i < count; ++i) {
+    const int fd = testing::connect_from(from, port);
+    if (fd < 0) break;
+    ::send(fd, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+    fds.push_back(fd);
+  }
+  return fds;
+}
+
+/// Keeps slow connections from falling silent: one more byte of their head on each, every 500 ms.
+class Trickle {
+ public:
+  explicit Trickle(const std::vector<int>& fds)
+      : thread_([this, fds] {
+          while (!stop_.load()) {
+            for (int fd : fds) ::send(fd, "a", 1, MSG_NOSIGNAL);
+            for (int i = 0; i < 50 && !stop_.load(); ++i) std::this_thread::sleep_for(10ms);
+          }
+        }) {}
+  ~Trickle() {
+    stop_.store(true);
+    thread_.join();
+  }
+  Trickle(const Trickle&) = delete;
+  Trickle& operator=(const Trickle&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+TEST_F(Socket, ConnectionLimitsAreSixtyFourInAllAndSixteenPerAddress) {
+  EXPECT_EQ(limits::kMaxConnections, 64);
+  EXPECT_EQ(limits::kMaxConnectionsPerAddress, 16);
+}
+
+TEST_F(Socket, AnotherAddressIsServedWhileOneHoldsAllItsSlots) {
+  start(standard_snapshot());
+  std::vector<int> slow = slow_connections("127.0.0.2", port_, limits::kMaxConnectionsPerAddress);
+  ASSERT_EQ(slow.size(), static_cast<std::size_t>(limits::kMaxConnectionsPerAddress));
+  std::optional<Trickle> trickle(std::in_place, slow);
+  ASSERT_TRUE(eventually([&] { return runtime_->connections.from("127.0.0.2") == limits::kMaxConnectionsPerAddress; }));
+
+  // One more from the same address is closed at once, unanswered.
+  const auto t0 = std::chrono::steady_clock::now();
+  const HttpAnswer refused = testing::exchange_on(testing::connect_from("127.0.0.2", port_), {http_get("/api/wifi/info")});
+  EXPECT_FALSE(refused.received);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+  // The family's phone is served meanwhile, several times over.
+  for (int i = 0; i < 3; ++i) {
+    const HttpAnswer phone = get("/api/wifi/info");
+    ASSERT_TRUE(phone.received);
+    EXPECT_EQ(phone.status, 200);
+  }
+  trickle.reset();
+  for (int fd : slow) ::close(fd);
+  ASSERT_TRUE(eventually([&] { return runtime_->connections.total() == 0; }));
+  EXPECT_EQ(testing::exchange_on(testing::connect_from("127.0.0.2", port_), {http_get("/api/wifi/info")}).status, 200);
+}
+
+TEST_F(Socket, NoMoreThanSixtyFourConnectionsAtOnce) {
+  start(standard_snapshot());
+  std::vector<int> slow;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    const std::vector<int> fds = slow_connections(from, port_, limits::kMaxConnectionsPerAddress);
+    slow.insert(slow.end(), fds.begin(), fds.end());
+  }
+  ASSERT_EQ(slow.size(), static_cast<std::size_t>(limits::kMaxConnections));
+  std::optional<Trickle> trickle(std::in_place, slow);
+  ASSERT_TRUE(eventually([&] { return runtime_->connections.total() == limits::kMaxConnections; }));
+  EXPECT_FALSE(get("/api/wifi/info").received);
+  trickle.reset();
+  ::close(slow.back());
+  slow.pop_back();
+  ASSERT_TRUE(eventually([&] { return runtime_->connections.total() < limits::kMaxConnections; }));
+  EXPECT_EQ(get("/api/wifi/info").status, 200);
+  for (int fd : slow) ::close(fd);
+}
+
+// A peer that never goes silent for the read time-out but never finishes either is closed when
+// the whole-request time runs out (shortened here; the production value is checked too).
+TEST_F(Socket, WholeRequestMustArriveInTime) {
+  EXPECT_EQ(limits::kRequestDeadline, 15s);
+  EXPECT_EQ(runtime_->request_deadline, limits::kRequestDeadline);
+  runtime_->request_deadline = 1500ms;
+  start(standard_snapshot());
+
+  const std::string body = R"({"identifiant":"marie","pin_hash_hex":"pin-marie","mot_de_passe_hash_hex":"mdp-marie"})";
+  const std::string head = "POST /api/wifi/login HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  auto bytes_of = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (char c : text) out.emplace_back(1, c);
+    return out;
+  };
+  struct Row {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::chrono::milliseconds pause;
+    bool answered;
+  };
+  const Row rows[] = {
+      {"head_trickled_past_the_deadline", bytes_of("GET /api/wifi/info HTTP/1.1\r\nX-Lent: " + std::string(40, 'a') + "\r\n\r\n"),
+       100ms, false},
+      {"body_trickled_past_the_deadline", [&] {
+         std::vector<std::string> p{head};
+         for (auto& b : bytes_of(body)) p.push_back(b);
+         return p;
+       }(), 100ms, false},
+      {"slow_but_in_time", {head, body.substr(0, 20), body.substr(20)}, 300ms, true},
+  };
+  for (const Row& row : rows) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const HttpAnswer a = exchange_raw(port_, row.pieces, row.pause);
+    EXPECT_EQ(a.received, row.answered) << row.name << " " << a.raw;
+    if (row.answered) {
+      EXPECT_EQ(a.status, 200) << row.name;
+    } else {
+      EXPECT_LT(std::chrono::steady_clock::now() - t0, 6s) << row.name;
+    }
   }
 }
 

@@ -37,29 +37,47 @@ Json HttpAnswer::json() const {
   return v;
 }
 
-HttpAnswer exchange_raw(std::uint16_t port, const std::vector<std::string>& pieces, std::chrono::milliseconds pause) {
-  HttpAnswer out;
+int connect_from(const char* from, std::uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return out;
+  if (fd < 0) return -1;
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  ::inet_pton(AF_INET, from, &source.sin_addr);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   timeval tv{20, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);
-    return out;
+    return -1;
   }
+  return fd;
+}
+
+HttpAnswer exchange_raw(std::uint16_t port, const std::vector<std::string>& pieces, std::chrono::milliseconds pause) {
+  return exchange_on(connect_from("127.0.0.1", port), pieces, pause);
+}
+
+HttpAnswer exchange_on(int fd, const std::vector<std::string>& pieces, std::chrono::milliseconds pause) {
+  if (fd < 0) return {};
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0 && pause.count() > 0) std::this_thread::sleep_for(pause);
     std::size_t done = 0;
     while (done < pieces[i].size()) {
       const ssize_t n = ::send(fd, pieces[i].data() + done, pieces[i].size() - done, MSG_NOSIGNAL);
-      if (n <= 0) break;
+      if (n <= 0) return read_answer(fd);  // the server closed: what did it say?
       done += static_cast<std::size_t>(n);
     }
   }
+  return read_answer(fd);
+}
+
+HttpAnswer read_answer(int fd) {
+  HttpAnswer out;
+  if (fd < 0) return out;
   char buf[8192];
   for (;;) {
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);

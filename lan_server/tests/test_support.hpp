@@ -41,6 +41,13 @@ struct HttpAnswer {
 /// Sends the pieces in turn (pausing between them) to 127.0.0.1:port and reads until close.
 HttpAnswer exchange_raw(std::uint16_t port, const std::vector<std::string>& pieces,
                         std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+/// A TCP connection to 127.0.0.1:port from the loopback address `from` (127.0.0.x); -1 on failure.
+int connect_from(const char* from, std::uint16_t port);
+/// The same exchange on a connection already open (closed at the end).
+HttpAnswer exchange_on(int fd, const std::vector<std::string>& pieces,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+/// Reads the answer on `fd` until the peer closes (or 20 s pass) and closes it.
+HttpAnswer read_answer(int fd);
 std::string http_get(std::string_view path, std::string_view token = {});
 std::string http_post(std::string_view path, const Json& body, std::string_view token = {});
 

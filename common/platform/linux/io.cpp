@@ -1,6 +1,7 @@
 #include "common/platform/io.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,14 +38,38 @@ int send_all(int fd, std::string_view bytes, bool more) {
 }
 
 int write_file(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  const int err = write_all(fd, bytes);
+  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  // A short fixed-length name: the target's own name may already be as long as the system allows.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return EIO;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = ".kalixo-";
+    for (unsigned char b : random) {
+      name.push_back(kHex[b >> 4]);
+      name.push_back(kHex[b & 0x0F]);
+    }
+    temp = (dir / (name + ".tmp")).string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  int err = write_all(fd, bytes);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
-    ::close(fd);
+    ::unlink(temp.c_str());
     return err;
   }
-  if (::close(fd) != 0 && errno != EINTR) return errno;
+  // The rename itself reaches the disk with the folder's entry.
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
   return 0;
 }
 
