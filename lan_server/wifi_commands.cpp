@@ -149,7 +149,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
       st.invitations_modifiees = false;
       st.comptes_remis = nullptr;
       st.invitations_remises = nullptr;
-      if (handed > 0) write_state_file(st);  // the kept queue is empty now
+      if (handed > 0) write_state_file(st, rt.now_ms());  // the kept queue is empty now
     }
     out["revision"] = st.revision;
     out["sessions"] = active_session_view(st, rt.now_ms());
@@ -177,7 +177,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
     }
     st.comptes_remis = nullptr;
     st.invitations_remises = nullptr;
-    if (written > 0) write_state_file(st);
+    if (written > 0) write_state_file(st, rt.now_ms());
     Json out = Json::object();
     out["en_attente"] = st.file_mutations.size();
     out["ok"] = true;
