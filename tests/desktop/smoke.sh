@@ -101,7 +101,10 @@ check "size hints ask for at least 360x560" bash -c "xprop -id $window WM_NORMAL
 check "the page reached the bridge and counted its first run" wait_for_content "$saved/runs.txt" "ls=1 idb=1 secure=true"
 check "bridge answers are the command driver's lines" \
   wait_for_content "$saved/reponses.txt" "$(printf '{"ok":true,"valeur":"%s"}\n{"erreur":"Commande inconnue : commande_inconnue","ok":false}' "$saved/runs.txt")"
-csp="default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' kalixo: https://www.kalixo.app https://boutique.kalixo.app http://127.0.0.1:* http://localhost:*"
+# The window serves the page under the page's own policy (its start script allowed by its hash).
+csp=$(sed -n 's/.*http-equiv="Content-Security-Policy" content="\([^"]*\)".*/\1/p' "$here/../../ui/dist/index.html")
+strict_policy() { [[ "$csp" == *"script-src 'self' 'sha256-"* && "$csp" != *unsafe-eval* ]]; }
+check "the page's policy allows neither eval nor inline scripts" strict_policy
 check "the asset scheme serves types, the policy header and the page for unknown paths" wait_for_content "$saved/schema.txt" \
   "$(printf 'svg=200 image/svg+xml\ncsp=%s\ninconnu=text/html; charset=utf-8 true\nsubtle=function' "$csp")"
 
