@@ -5,7 +5,7 @@ import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
-import { capture, creerProprietaire, DOSSIER_CAPTURES, environnement, FORMATS, ouvrir, PROPRIETAIRE } from "./outils";
+import { capture, DOSSIER_CAPTURES, environnement, FORMATS, PROPRIETAIRE, proprietaireAvecExemples } from "./outils";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
 
 let env: Awaited<ReturnType<typeof environnement>>;
@@ -49,10 +49,7 @@ async function lignes(): Promise<string[][]> {
 
 beforeAll(async () => {
   env = await environnement();
-  ({ contexte, page } = await ouvrir(env.navigateur, env.serveur.url, "bureau"));
-  await creerProprietaire(page);
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+  ({ contexte, page } = await proprietaireAvecExemples(env.navigateur, env.serveur.url));
 });
 afterAll(async () => {
   await contexte?.close().catch(() => undefined);

@@ -3,17 +3,18 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import {
-  ATTENTE_PIN,
-  FORMATS,
-  PROPRIETAIRE,
   assistant,
+  ATTENTE_PIN,
   capture,
+  chargerExemples,
   creerProprietaire,
   deverrouiller,
   environnement,
+  FORMATS,
   hacherDansPage,
   insererDansBase,
   ouvrir,
+  PROPRIETAIRE,
   verrou,
 } from "./outils";
 
@@ -413,8 +414,7 @@ describe("frame by viewport", () => {
   it("side bar, bottom bar and menus at phone, tablet and desktop widths; screenshots in both themes", async () => {
     const { page, contexte } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
     await creerProprietaire(page);
-    await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-    await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+    await chargerExemples(page);
 
     const largeurLaterale = async () => {
       const n = await barreLaterale(page).count();

@@ -9,7 +9,18 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Download, Page } from "playwright-core";
-import { annoncerEcriture, capture, creerProprietaire, environnement, FORMATS, insererDansBase, ouvrir, PROPRIETAIRE } from "./outils";
+import {
+  annoncerEcriture,
+  capture,
+  chargerExemples,
+  creerProprietaire,
+  environnement,
+  FORMATS,
+  insererDansBase,
+  ouvrir,
+  PROPRIETAIRE,
+  proprietaireAvecExemples,
+} from "./outils";
 import { espace, ouvrirModule } from "./module-pages";
 import { brancherPont, HoteCommandes } from "./hote-commandes";
 
@@ -70,10 +81,7 @@ async function retourAccueil(p: Page): Promise<void> {
 
 beforeAll(async () => {
   env = await environnement();
-  ({ contexte, page } = await ouvrir(env.navigateur, env.serveur.url, "bureau"));
-  await creerProprietaire(page);
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+  ({ contexte, page } = await proprietaireAvecExemples(env.navigateur, env.serveur.url));
   await clonerVaccinations(page, 20);
 });
 afterAll(async () => {
@@ -436,8 +444,7 @@ describe.skipIf(!HOTE)("documents on the owner's PC (host bridge)", () => {
       });
       await p2.goto(env.serveur.url);
       await creerProprietaire(p2);
-      await p2.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-      await p2.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+      await chargerExemples(p2);
       await ouvrirModule(p2, "module1");
       const e = espace(p2, "module1");
       await e.ligne("VAC-NDR-001").getByRole("button", { name: "Ouvrir" }).click();

@@ -6,7 +6,15 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Download, Page } from "playwright-core";
-import { capture, creerProprietaire, DOSSIER_CAPTURES, environnement, FORMATS, insererDansBase, ouvrir, PROPRIETAIRE } from "./outils";
+import {
+  capture,
+  DOSSIER_CAPTURES,
+  environnement,
+  FORMATS,
+  insererDansBase,
+  PROPRIETAIRE,
+  proprietaireAvecExemples,
+} from "./outils";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
 
 let env: Awaited<ReturnType<typeof environnement>>;
@@ -15,10 +23,7 @@ let page: Page;
 
 beforeAll(async () => {
   env = await environnement();
-  ({ contexte, page } = await ouvrir(env.navigateur, env.serveur.url, "bureau"));
-  await creerProprietaire(page);
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+  ({ contexte, page } = await proprietaireAvecExemples(env.navigateur, env.serveur.url));
 });
 afterAll(async () => {
   await contexte?.close().catch(() => undefined);

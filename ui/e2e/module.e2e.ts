@@ -4,7 +4,19 @@
 import { readFile } from "node:fs/promises";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
-import { ATTENTE_PIN, FORMATS, capture, creerProprietaire, deverrouiller, environnement, hacherDansPage, insererDansBase, ouvrir } from "./outils";
+import {
+  ATTENTE_PIN,
+  capture,
+  chargerExemples,
+  creerProprietaire,
+  deverrouiller,
+  environnement,
+  FORMATS,
+  hacherDansPage,
+  insererDansBase,
+  ouvrir,
+  proprietaireAvecExemples,
+} from "./outils";
 import { espace, formulaire, modales, ouvrirModule } from "./module-pages";
 
 let env: Awaited<ReturnType<typeof environnement>>;
@@ -13,10 +25,7 @@ let page: Page;
 
 beforeAll(async () => {
   env = await environnement();
-  ({ contexte, page } = await ouvrir(env.navigateur, env.serveur.url, "bureau"));
-  await creerProprietaire(page);
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+  ({ contexte, page } = await proprietaireAvecExemples(env.navigateur, env.serveur.url));
 });
 afterAll(async () => {
   await contexte?.close().catch(() => undefined);
@@ -365,8 +374,7 @@ describe("module workspace (reader)", () => {
     const { contexte: c, page: p } = await ouvrir(env.navigateur, env.serveur.url, "bureau");
     try {
       await creerProprietaire(p);
-      await p.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-      await p.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+      await chargerExemples(p);
       const sel = "00112233445566778899aabbccddeeff";
       await insererDansBase(p, "comptes", [
         {

@@ -115,6 +115,13 @@ export async function ouvrir(
   return { contexte, page };
 }
 
+/** Loads the five modules' examples from the home screen and waits until they are written. */
+export async function chargerExemples(page: Page): Promise<void> {
+  const bouton = page.getByRole("button", { name: "Charger des exemples (5 modules)" });
+  await bouton.click();
+  await bouton.waitFor({ state: "detached" });
+}
+
 export interface Proprietaire {
   identifiant: string;
   pin: string;
@@ -256,4 +263,12 @@ export async function rejoindreEquipe(page: Page, adresse: string, pin = PIN_PER
   await page.getByLabel("Confirmer le nouveau PIN *").fill(pin);
   await page.getByRole("button", { name: "Enregistrer mes accès et ouvrir l'application" }).click();
   await page.getByRole("region", { name: "Session Wi-Fi équipe" }).waitFor({ timeout: ATTENTE_PIN * 2 });
+}
+
+/** A fresh desktop page at the application, claimed by the usual owner, with the examples loaded. */
+export async function proprietaireAvecExemples(navigateur: Browser, url: string): Promise<{ contexte: BrowserContext; page: Page }> {
+  const ouvert = await ouvrir(navigateur, url, "bureau");
+  await creerProprietaire(ouvert.page);
+  await chargerExemples(ouvert.page);
+  return ouvert;
 }

@@ -15,7 +15,18 @@ import { rendreBase64 } from "../documents/pdf/exporter";
 import { CATALOGUE } from "../engine/registres/catalogue";
 import { fusionnerStructure, type Structure } from "../engine/registres/structure";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
-import { DOSSIER_CAPTURES, PROPRIETAIRE, capture, creerProprietaire, demarrerServeur, environnement, insererDansBase, ouvrir, type Serveur } from "./outils";
+import {
+  capture,
+  creerProprietaire,
+  demarrerServeur,
+  DOSSIER_CAPTURES,
+  environnement,
+  insererDansBase,
+  ouvrir,
+  PROPRIETAIRE,
+  proprietaireAvecExemples,
+  type Serveur,
+} from "./outils";
 
 let env: Awaited<ReturnType<typeof environnement>>;
 let contexte: BrowserContext;
@@ -30,10 +41,7 @@ const module1 = CATALOGUE[0];
 beforeAll(async () => {
   dossier = mkdtempSync(join(tmpdir(), "kalixo-parametres-"));
   env = await environnement();
-  ({ contexte, page } = await ouvrir(env.navigateur, env.serveur.url, "bureau"));
-  await creerProprietaire(page);
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-  await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+  ({ contexte, page } = await proprietaireAvecExemples(env.navigateur, env.serveur.url));
 });
 afterAll(async () => {
   await contexte?.close().catch(() => undefined);

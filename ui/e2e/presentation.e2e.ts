@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
 import { CATALOGUE, type FieldDefinition, type ModuleDefinition } from "../engine/registres/catalogue";
-import { FORMATS, capture, creerProprietaire, environnement, ouvrir, type Format } from "./outils";
+import { capture, chargerExemples, creerProprietaire, environnement, FORMATS, ouvrir, type Format } from "./outils";
 import { espace } from "./module-pages";
 
 type Genre = "code" | "date" | "montant" | "telephone" | "statut" | "texte";
@@ -216,8 +216,7 @@ describe("presentation of the module screens", () => {
       }, theme);
       await page.goto(env.serveur.url);
       await creerProprietaire(page);
-      await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).click();
-      await page.getByRole("button", { name: "Charger des exemples (5 modules)" }).waitFor({ state: "detached" });
+      await chargerExemples(page);
       expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
 
       const problemes: string[] = [];
