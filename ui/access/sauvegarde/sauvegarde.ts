@@ -132,10 +132,6 @@ export interface ApercuRestauration {
   sauvegardees: number;
 }
 
-function ficheValide(r: unknown): boolean {
-  return estObjet(r) && (typeof r.id === "string" ? r.id !== "" : typeof r.id === "number");
-}
-
 /**
  * Opens and checks the file (as `ouvrirSauvegarde`), then counts what the restore would replace:
  * only the module tables the backup names are emptied and written again. Writes nothing.
@@ -148,7 +144,8 @@ export async function preparerRestauration(texte: string, phrase: string): Promi
     for (const m of CATALOGUE) {
       const liste = contenu[m.table];
       if (!Array.isArray(liste)) continue;
-      sauvegardees += liste.filter(ficheValide).length;
+      // Every listed row was checked storable when the file was opened: each one is written.
+      sauvegardees += liste.length;
       actuelles += await compterTable(m.table);
     }
   } catch {
