@@ -4,7 +4,8 @@
 // borders, and rows that stay where they are when one of them is selected.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
-import { CATALOGUE, type FieldDefinition, type ModuleDefinition } from "../engine/registres/catalogue";
+import { CATALOGUE } from "../engine/registres/catalogue";
+import type { FieldDefinition, ModuleDefinition } from "../engine/registres/catalogue-types";
 import { capture, chargerExemples, creerProprietaire, environnement, FORMATS, ouvrir, type Format } from "./outils";
 import { espace } from "./module-pages";
 

@@ -1,6 +1,7 @@
 // The offline help screen: a getting-started page and one guide page per module.
 import { useState } from "react";
-import { nomCourtModule, type ModuleDefinition } from "../../engine/registres/catalogue";
+import { nomCourtModule } from "../../engine/registres/catalogue";
+import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { Icone } from "../../engine/commun/Icone";
 import { PRISE_EN_MAIN, pageModule } from "./aide";

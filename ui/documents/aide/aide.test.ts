@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { CATALOGUE, type FieldDefinition, type ModuleDefinition } from "../../engine/registres/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import type { FieldDefinition, ModuleDefinition } from "../../engine/registres/catalogue-types";
 import { champsARenseigner, pageModule } from "./aide";
 import { ADRESSE_PORTAIL } from "./editeur";
 

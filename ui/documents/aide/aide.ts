@@ -1,5 +1,5 @@
 // Texts of the offline help: the getting-started page and the guide page of each module.
-import type { ModuleDefinition } from "../../engine/registres/catalogue";
+import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 
 export interface CarteAide {
   titre: string;

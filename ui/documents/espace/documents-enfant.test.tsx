@@ -4,7 +4,8 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import type { Content } from "pdfmake/interfaces";
 import { afterEach, describe, expect, it } from "vitest";
-import { CATALOGUE, type Valeurs } from "../../engine/registres/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import type { Valeurs } from "../../engine/registres/catalogue-types";
 import { structureParDefaut, type Structure } from "../../engine/registres/structure";
 import { ApercuA4 } from "../apercu/ApercuA4";
 import { htmlImpression } from "../impression/html";

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE, type Valeurs } from "../../engine/registres/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import type { Valeurs } from "../../engine/registres/catalogue-types";
 import { definirHorloge } from "../../engine/commun/formats";
 import { structureParDefaut } from "../../engine/registres/structure";
 import { SelecteurOrientation } from "../composants/SelecteurOrientation";

@@ -2,7 +2,7 @@
 // printing, PDF exports, the blank form and the list's alignment tools. Each action ends in one
 // sentence handed to `onMessage` (the workspace's message banner).
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
 import { maintenantMs } from "../../engine/commun/formats";
 import type { Structure } from "../../engine/registres/structure";
 import { ApercuA4 } from "../apercu/ApercuA4";

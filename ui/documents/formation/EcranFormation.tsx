@@ -1,7 +1,7 @@
 // Training screen ("formation"): progress, one card per module with practice, evaluation and
 // certificate, the diploma once every module is passed.
 import { useCallback, useEffect, useId, useRef, useState, type FormEvent } from "react";
-import type { ModuleDefinition } from "../../engine/registres/catalogue";
+import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 import { dateDuJour } from "../../engine/commun/formats";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { ApercuTitre } from "./ApercuTitre";

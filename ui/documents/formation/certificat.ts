@@ -1,7 +1,7 @@
 // Module certificate and final diploma: the preview's texts, the A4 PDF description and its file.
 
 import type { Content, TDocumentDefinitions } from "pdfmake/interfaces";
-import type { ModuleDefinition } from "../../engine/registres/catalogue";
+import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 import { maintenantMs } from "../../engine/commun/formats";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { enregistrerFichier, type ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { CATALOGUE, type ModuleDefinition } from "../../engine/registres/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 import { listerFormation, supprimerBase } from "../../engine/donnees/db";
 import { definirHorloge } from "../../engine/commun/formats";
 import { badgeModule, champRepere, corriger, ligneModule, lireResultat, questionsModule, titreQuestion } from "./evaluation";

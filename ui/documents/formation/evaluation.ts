@@ -2,7 +2,7 @@
 // and the stored result per learner and module (best grade kept; dates and reference fixed the
 // first time).
 
-import type { ModuleDefinition } from "../../engine/registres/catalogue";
+import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 
 export const SEUIL_REUSSITE = 14;
 export const POINTS_QUESTION = 4;

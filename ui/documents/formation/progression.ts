@@ -1,7 +1,7 @@
 // Training progress in the database: results per learner in `formation`, and the practice records
 // of each module table.
 
-import type { ModuleDefinition } from "../../engine/registres/catalogue";
+import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 import { ecrireFormation, lireFormation, listerFormation, listerTable } from "../../engine/donnees/db";
 import { dateDuJour, maintenantMs } from "../../engine/commun/formats";
 import { corriger, idResultat, lireResultat, noterModule, type Correction, type Question, type ResultatFormation } from "./evaluation";

@@ -1,7 +1,7 @@
 // Cell alignment and padding of list tables, per module, and the default horizontal alignment of a
 // column. The layouts of all modules share one local-storage object; whatever is read from it, or
 // about to be written to it, is sanitised first.
-import type { TypeChamp } from "../../engine/registres/catalogue";
+import type { TypeChamp } from "../../engine/registres/catalogue-types";
 import { ecrireCle, lireCle } from "../../engine/commun/stockage";
 
 export type AlignementH = "left" | "center" | "right";

@@ -1,7 +1,7 @@
 // The description of every printable document of a module: a titled A4 table with the
 // organisation header, a reference, a date, per-cell styles and a signature block. The A4 viewer,
 // the PDF writer and the print rendering all draw from it.
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
 import { dateDuJour, formaterMontant } from "../../engine/commun/formats";
 import { afficherNombre } from "../../engine/commun/nombres";
 import type { Structure } from "../../engine/registres/structure";
@@ -32,7 +32,7 @@ export interface DocumentModel {
   enfant?: string;
 }
 
-import { estChampMontant } from "../../engine/registres/catalogue";
+import { estChampMontant } from "../../engine/registres/catalogue-regles";
 
 export { estChampMontant };
 

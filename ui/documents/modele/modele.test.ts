@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE, type FieldDefinition, type ModuleDefinition, type TypeChamp } from "../../engine/registres/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import type { FieldDefinition, ModuleDefinition, TypeChamp } from "../../engine/registres/catalogue-types";
 import { definirHorloge } from "../../engine/commun/formats";
 import { structureParDefaut } from "../../engine/registres/structure";
 import {

@@ -1,7 +1,7 @@
 // The "WhatsApp" action of a record sheet: shares the record's summary and hands the outcome to the
 // screen, which shows it in its message banner.
 import { useState } from "react";
-import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
 import { Icone } from "../../engine/commun/Icone";
 import type { Structure } from "../../engine/registres/structure";
 import { partagerFiche, type ResultatOperation } from "./whatsapp";

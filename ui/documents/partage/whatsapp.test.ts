@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE, type ModuleDefinition, type Valeurs } from "../../engine/registres/catalogue";
+import { CATALOGUE } from "../../engine/registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
 import { structureParDefaut } from "../../engine/registres/structure";
 import {
   MESSAGE_FICHE_PARTAGEE,

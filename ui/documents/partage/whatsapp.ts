@@ -1,6 +1,6 @@
 // Sharing through WhatsApp: the summary text of a record, WhatsApp's click-to-chat address, and the
 // opener of external addresses (the host on the owner's PC, a separate browser window elsewhere).
-import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
 import { formaterMontant } from "../../engine/commun/formats";
 import { hotePresent, invoke } from "../../engine/commun/hote";
 import type { Structure } from "../../engine/registres/structure";
@@ -15,7 +15,7 @@ export const ADRESSE_WHATSAPP = "https://wa.me/";
 export const MESSAGE_WHATSAPP_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 export const MESSAGE_FICHE_PARTAGEE = "WhatsApp ouvert avec le récapitulatif de la fiche.";
 
-import { estChampMontant as estMontant } from "../../engine/registres/catalogue";
+import { estChampMontant as estMontant } from "../../engine/registres/catalogue-regles";
 
 export { estMontant };
 

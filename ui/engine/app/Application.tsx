@@ -15,7 +15,8 @@ import { useConflitsEnAttente } from "../../access/synchro/useConflitsEnAttente"
 import { RAISON_MANUELLE } from "../../access/connexion/veille";
 import { ETAPES_RETOUR, FournisseurRetour, useRetour } from "../commun/retour";
 import type { Account } from "../donnees/db";
-import { moduleParId, type Valeurs } from "../registres/catalogue";
+import { moduleParId } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { normaliserRole, permissions as permissionsDuRole } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 import { Cadre, type ActionsCadre } from "../shell/Cadre";

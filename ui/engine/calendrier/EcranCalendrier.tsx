@@ -3,7 +3,7 @@
 import { useMemo, useState } from "react";
 import { Icone } from "../commun/Icone";
 import { dateDuJour } from "../commun/formats";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import type { Structure } from "../registres/structure";
 import { aEnregistrer, calendrierVaccinal, COULEUR_ETAT, titreCalendrier, valeursDose, type LigneCalendrier } from "./calendrier";
 import { ENTETES_CALENDRIER } from "./document-calendrier";

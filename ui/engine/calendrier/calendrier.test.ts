@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { selectionnerAVenir } from "../croissance/a-venir";
-import { moduleParId, type Valeurs } from "../registres/catalogue";
+import { moduleParId } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { structureParDefaut } from "../registres/structure";
 import {
   AGES_CONTACTS,

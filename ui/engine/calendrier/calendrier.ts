@@ -3,7 +3,8 @@
 // state of each contact read from the vaccination records. Pure logic: no React, no store.
 
 import { dateDuJour } from "../commun/formats";
-import { moduleParId, type Valeurs } from "../registres/catalogue";
+import { moduleParId } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { numeroJour } from "../croissance/oms";
 import type { EntreeAVenir } from "../croissance/a-venir";
 

@@ -1,6 +1,6 @@
 // Home screen: the "À venir" card (boosters and confirmed visits due soon) and the baby's line.
 import { useMemo } from "react";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { dateDuJour } from "../commun/formats";
 import type { Structure } from "../registres/structure";
 import { MAX_A_VENIR, selectionnerAVenir, type EntreeAVenir } from "./a-venir";

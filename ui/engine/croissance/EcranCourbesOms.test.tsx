@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { EXEMPLES } from "../registres/exemples";
 import { definirHorloge } from "../commun/formats";
 import { structureParDefaut, type Structure } from "../registres/structure";

@@ -1,7 +1,7 @@
 // The "Courbes OMS" screen: the baby's profile, the WHO weight, length and head circumference
 // curves with the baby's measurements, the same points as a table, and the PDF export.
 import { useDeferredValue, useEffect, useMemo, useState } from "react";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { structurePourPdf } from "../../documents/pdf/images-pdf";
 import { chargerPdfMake } from "../../documents/pdf/pdfmake-chargeur";
 import { enregistrerFichier } from "../commun/enregistrer-fichier";

@@ -1,7 +1,7 @@
 // The hint under the growth form: the z-scores of the typed weight, length and head circumference
 // and the status that they suggest. It only informs: the status field stays the parent's choice.
 import { useEffect, useState, type ReactNode } from "react";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import type { Structure } from "../registres/structure";
 import { chargerTablesOms } from "./chargeur-oms";
 import { INDICATEURS, type TablesOms } from "./oms";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { EXEMPLES } from "../registres/exemples";
 import { selectionnerAVenir } from "./a-venir";
 

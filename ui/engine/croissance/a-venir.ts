@@ -1,6 +1,6 @@
 // What is due next, for the home screen: vaccination boosters and confirmed paediatric visits.
 
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { dateDuJour } from "../commun/formats";
 import { numeroJour } from "./oms";
 

@@ -3,7 +3,8 @@ import { useEffect, useMemo, useState } from "react";
 import { texteErreur } from "../commun/erreurs";
 import { lireTableGardee, listerTable } from "../donnees/db";
 import type { TablesExternes } from "../donnees/mutations";
-import { moduleParId, type Valeurs } from "../registres/catalogue";
+import { moduleParId } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 
 export interface SourceEnregistrements {
   /** Collaborator page only: the snapshot tables. */

@@ -1,7 +1,7 @@
 // The baby's measurements from the growth module placed on the WHO standards: age, z-score, the
 // texts of the table, and the status that the z-scores suggest.
 
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { lireNombre } from "../commun/formats";
 import { INDICATEURS, ageEnMois, joursDepuisNaissance, numeroJour, zScore, type Indicateur, type TablesOms } from "./oms";
 import type { ProfilBebe } from "./profil";

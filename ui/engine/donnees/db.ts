@@ -32,7 +32,9 @@
 // (schema.ts) and the deletion markers (marqueurs.ts) are re-exported from here.
 
 import { Dexie, cmp } from "dexie";
-import { CATALOGUE, appliquerCalculs, type Valeurs } from "../registres/catalogue";
+import { CATALOGUE } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
+import { appliquerCalculs } from "../registres/catalogue-regles";
 import { horodatageIso, nouvelUuid } from "../commun/formats";
 import { fusionnerStructure, type Structure } from "../registres/structure";
 import { ajouterJournal } from "./journal";

@@ -1,7 +1,8 @@
 // The database schema and handle: the stores of version 1, the rows they hold, and the one helper
 // through which code outside this room runs several writes as one transaction.
 import { Dexie, type DBCore, type DBCoreMutateRequest, type Middleware, type Table } from "dexie";
-import { CATALOGUE, TABLES_MODULES, type ModuleDefinition } from "../registres/catalogue";
+import { CATALOGUE, TABLES_MODULES } from "../registres/catalogue";
+import type { ModuleDefinition } from "../registres/catalogue-types";
 import { IDENTIFIANT_PAQUET } from "../commun/appareil";
 
 export const NOM_BASE = `kalixo_${IDENTIFIANT_PAQUET.replace(/[^A-Za-z0-9]/g, "_")}`;

@@ -2,7 +2,7 @@
 // count; the list tools (a drawer on phones) or, outside the list, "Retour à la liste".
 import type { ReactNode } from "react";
 import { Icone } from "../commun/Icone";
-import type { ModuleDefinition } from "../registres/catalogue";
+import type { ModuleDefinition } from "../registres/catalogue-types";
 import type { VueModule } from "../shell/ecran";
 
 interface Proprietes {

@@ -8,7 +8,7 @@ import { partagerFiche } from "../../documents/partage/whatsapp";
 import { IndicationCourbe } from "../croissance";
 import { Icone } from "../commun/Icone";
 import { ETAPES_RETOUR, useRetour } from "../commun/retour";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { permissions as permissionsDuRole } from "../registres/roles";
 import { FormulaireEnregistrement } from "../formulaire/FormulaireEnregistrement";
 import { valeursAffichees } from "../formulaire/etat-formulaire";

@@ -1,6 +1,6 @@
 // The record sheet: a read-only card of one record with its actions.
 import { useMemo, type ReactNode } from "react";
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import { formaterMontant } from "../commun/formats";
 import { afficherNombre } from "../commun/nombres";
 import { labelCourt } from "../formulaire/libelles";

@@ -6,7 +6,7 @@ import { cleCellule } from "../../documents/modele/disposition";
 import type { DocumentsModule } from "../../documents/espace/useDocumentsModule";
 import { formaterMontant } from "../commun/formats";
 import { Icone } from "../commun/Icone";
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import type { Permissions } from "../registres/roles";
 import { champStatut, FILTRE_TOUS, triApresClic } from "./espace-logique";
 import { TableEnregistrements, type AlignementCellules } from "./TableEnregistrements";

@@ -2,7 +2,8 @@
 import { cleanup, render } from "@testing-library/react";
 import type { CSSProperties } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import { CATALOGUE, type Valeurs } from "../registres/catalogue";
+import { CATALOGUE } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { TableEnregistrements, type AlignementCellules } from "./TableEnregistrements";
 
 const module1 = CATALOGUE[0];

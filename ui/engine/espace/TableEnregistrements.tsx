@@ -2,7 +2,7 @@
 // Every shown record is a row of one table; only the rows near the viewport are drawn, the others
 // are replaced by spacers of the same height, so that thousands of rows stay fast to show.
 import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import { formaterMontant } from "../commun/formats";
 import { couleurBadge, estChampMontant, libelleEntete, referenceEnregistrement, toutEstSelectionne, type SensTri } from "./espace-logique";
 import { Icone } from "../commun/Icone";

@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { CATALOGUE, appliquerCalculs, type Valeurs } from "../registres/catalogue";
+import { CATALOGUE } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
+import { appliquerCalculs } from "../registres/catalogue-regles";
 import { MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE, analyserCsv, construireCsv, enregistrementsDepuisCsv, nomFichierCsv } from "./csv";
 import { definirHorloge } from "../commun/formats";
 

@@ -1,7 +1,8 @@
 // CSV files of a module list: the text written for spreadsheets (UTF-8 with BOM, ";" and CRLF)
 // and the reading of a chosen file back into new record values.
 
-import { appliquerCalculs, type ModuleDefinition, type Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
+import { appliquerCalculs } from "../registres/catalogue-regles";
 
 export const MESSAGE_CSV_VIDE = "Le fichier CSV ne contient aucune donnée à importer.";
 export const MESSAGE_CSV_ILLISIBLE = "Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.";

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { CATALOGUE, type Valeurs } from "../registres/catalogue";
+import { CATALOGUE } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { base, ecrireEnregistrement, listerTable, supprimerBase } from "../donnees/db";
 import { construireCsv, enregistrementsDepuisCsv } from "./csv";
 import { ecrireLot, type ContexteDonnees } from "./ecriture";

@@ -1,7 +1,7 @@
 // The workspace's record writes, loading and deletes: the local database on the owner's device
 // (and in training mode anywhere), mutations sent to the owner's server on a collaborator page.
 
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import { ecrireEnregistrement, lireTableGardee, listerTable, supprimerEnregistrements, transactionDonnees } from "../donnees/db";
 import { horodatageIso, nouvelUuid } from "../commun/formats";
 import { ordreChargement } from "./espace-logique";

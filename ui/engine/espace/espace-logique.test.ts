@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { CATALOGUE, type Valeurs } from "../registres/catalogue";
+import { CATALOGUE } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import {
   basculerTout,
   baseIndicateurs,

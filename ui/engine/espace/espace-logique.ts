@@ -1,7 +1,7 @@
 // The module workspace's list logic: search without accents, status filter, sort comparators,
 // badge colours, headings and the list state remembered per module for the life of the page.
 
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import { versIso } from "../commun/formats";
 
 export type SensTri = "asc" | "desc";
@@ -49,7 +49,7 @@ export function filtrerEnregistrements<T extends Valeurs>(
   });
 }
 
-import { estChampMontant } from "../registres/catalogue";
+import { estChampMontant } from "../registres/catalogue-regles";
 
 export { estChampMontant };
 

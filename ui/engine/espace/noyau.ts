@@ -2,7 +2,7 @@
 // data context of the latest render, the one-write-at-a-time flag, the message banner, the reload
 // and the report of changed data.
 import type { RefObject } from "react";
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import type { Permissions } from "../registres/roles";
 import type { ContexteDonnees } from "./ecriture";
 

@@ -7,7 +7,7 @@ import { SelecteurOrientation } from "../../documents/composants/SelecteurOrient
 import type { DocumentsModule } from "../../documents/espace/useDocumentsModule";
 import { BoutonWhatsApp } from "../../documents/partage/BoutonWhatsApp";
 import { Icone } from "../commun/Icone";
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import type { Permissions } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 import type { Csv } from "./useCsv";

@@ -1,5 +1,5 @@
 // What the shell hands to the module workspace, and the workspace's own view of a module.
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import type { Role } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";

@@ -3,7 +3,7 @@ import { useRef, type RefObject } from "react";
 import { maintenantMs } from "../commun/formats";
 import { enregistrerFichier, texteVersBase64 } from "../commun/enregistrer-fichier";
 import { lireTexteBorne } from "../commun/fichier-importe";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import { construireCsv, enregistrementsDepuisCsv, MESSAGE_CSV_ILLISIBLE, nomFichierCsv, TYPE_MEDIA_CSV } from "./csv";
 import { ecrireLot } from "./ecriture";
 import { MESSAGES_REFUS, type NoyauEspace } from "./noyau";

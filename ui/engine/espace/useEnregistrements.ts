@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { texteErreur } from "../commun/erreurs";
 import type { TablesExternes } from "../donnees/mutations";
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import { chargerEnregistrements, enregistrementsDisponibles, type ContexteDonnees } from "./ecriture";
 
 export interface Enregistrements {

@@ -1,7 +1,7 @@
 // The record form in the workspace: opening it new or on a record, each change (with the draft of a
 // new record), leaving it (asking first when changed), and saving it once however often pressed.
 import { useState } from "react";
-import type { Valeurs } from "../registres/catalogue";
+import type { Valeurs } from "../registres/catalogue-types";
 import {
   ecrireBrouillon,
   lireBrouillon,

@@ -2,7 +2,7 @@
 // the selection, the view (list, form or sheet) with the list's scroll position, and the record
 // the sheet shows.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import type { VueModule } from "../shell/ecran";
 import {
   basculerTout as selectionApresTout,

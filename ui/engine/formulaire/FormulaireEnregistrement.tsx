@@ -1,7 +1,7 @@
 // The record form: every field of a module placed on the label/layout grid, with its input,
 // hint and error line, then the actions.
 import { useMemo, type CSSProperties, type FormEvent, type ReactNode } from "react";
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import { formaterMontant } from "../commun/formats";
 import { estCleTelephone, presenterChamps, type ChampPresente } from "./libelles";
 import { Icone } from "../commun/Icone";

@@ -1,7 +1,8 @@
 // Record form logic without React: drafts, the values a form opens with, the shown values and the
 // checks run by Save.
 
-import { appliquerCalculs, valeursParDefaut, type ModuleDefinition, type Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
+import { appliquerCalculs, valeursParDefaut } from "../registres/catalogue-regles";
 import { verifierDateComplete } from "./saisie-date";
 import { ecrireCle, lireCle, retirerCle } from "../commun/stockage";
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { CATALOGUE, type FieldDefinition } from "../registres/catalogue";
+import { CATALOGUE } from "../registres/catalogue";
+import type { FieldDefinition } from "../registres/catalogue-types";
 import {
   EXEMPLE_TELEPHONE,
   colonnesTelephone,

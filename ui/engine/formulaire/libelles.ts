@@ -2,7 +2,7 @@
 // grid layout (rows with percentages on wide screens, half/full columns on phones). Everything
 // here is a pure function of the field definitions and the currency label; nothing is stored.
 
-import type { FieldDefinition } from "../registres/catalogue";
+import type { FieldDefinition } from "../registres/catalogue-types";
 
 export type ProfilLargeur = "pleine_largeur" | "compact" | "modere" | "genereux" | "etendu";
 export type ColonneTelephone = "half" | "full";

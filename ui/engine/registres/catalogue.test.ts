@@ -1,13 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
-import {
-  CATALOGUE,
-  appliquerCalculs,
-  codeAuto,
-  moduleParId,
-  moduleParTable,
-  valeursParDefaut,
-  type ModuleDefinition,
-} from "./catalogue";
+import { CATALOGUE, moduleParId, moduleParTable } from "./catalogue";
+import type { ModuleDefinition } from "./catalogue-types";
+import { appliquerCalculs, codeAuto, valeursParDefaut } from "./catalogue-regles";
 import { definirHorloge } from "../commun/formats";
 
 afterEach(() => definirHorloge());

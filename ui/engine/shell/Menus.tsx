@@ -2,7 +2,8 @@
 // entries come from the screen registry, in its order.
 import { useEffect, useLayoutEffect, useRef } from "react";
 import { Icone } from "../commun/Icone";
-import { CATALOGUE, type ModuleDefinition } from "../registres/catalogue";
+import { CATALOGUE } from "../registres/catalogue";
+import type { ModuleDefinition } from "../registres/catalogue-types";
 import type { ActionsCadre, EtatCadre, ProprietesCadre } from "./cadre-types";
 import { ECRAN_ACCUEIL, ECRAN_MODULE, ecranAutorise, type EntreeEcran, type PlacementMenu } from "./ecran";
 

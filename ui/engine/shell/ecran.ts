@@ -4,7 +4,7 @@
 import type { ComponentType } from "react";
 import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
 import type { Account } from "../donnees/schema";
-import type { ModuleDefinition, Valeurs } from "../registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import type { Permissions, Role } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 
