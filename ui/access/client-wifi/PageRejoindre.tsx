@@ -4,8 +4,9 @@ import { useId, useState, type FormEvent } from "react";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { genererSel, hacherSecret } from "../../engine/commun/secret";
 import { libelleAppareil, type Chargeur, type ReponseConnexion } from "./api";
-import { chiffres6, connexionDirecte, soumettreConnexion, validerCode, type EtatConnexion, type SaisieConnexion } from "./rejoindre";
+import { connexionDirecte, soumettreConnexion, validerCode, type EtatConnexion, type SaisieConnexion } from "./rejoindre";
 import "./client-wifi.css";
+import { filtrerPin } from "../../engine/commun/formats";
 
 export interface ProprietesPageRejoindre {
   /** The server's `structure_nom`. */
@@ -46,7 +47,7 @@ export function PageRejoindre({
 }: ProprietesPageRejoindre) {
   const id = useId();
   const [onglet, setOnglet] = useState<Onglet>("invitation");
-  const [code, setCode] = useState(() => chiffres6(inviteParam));
+  const [code, setCode] = useState(() => filtrerPin(inviteParam));
   const [etat, setEtat] = useState<EtatConnexion>(() => connexionDirecte());
   const [saisie, setSaisie] = useState<SaisieConnexion>(SAISIE_VIDE);
   const [erreur, setErreur] = useState(messageInitial);
@@ -169,7 +170,7 @@ export function PageRejoindre({
                     placeholder="000000"
                     className="wifi-code"
                     value={code}
-                    onChange={(e) => setCode(chiffres6(e.target.value))}
+                    onChange={(e) => setCode(filtrerPin(e.target.value))}
                   />
                 </div>
               </div>
@@ -225,7 +226,7 @@ export function PageRejoindre({
                     inputMode="numeric"
                     autoComplete="off"
                     value={saisie.pin}
-                    onChange={(e) => champ("pin", chiffres6(e.target.value))}
+                    onChange={(e) => champ("pin", filtrerPin(e.target.value))}
                   />
                 </div>
                 {premier && (
@@ -259,7 +260,7 @@ export function PageRejoindre({
                         inputMode="numeric"
                         autoComplete="off"
                         value={saisie.nouveauPin}
-                        onChange={(e) => champ("nouveauPin", chiffres6(e.target.value))}
+                        onChange={(e) => champ("nouveauPin", filtrerPin(e.target.value))}
                       />
                     </div>
                     <div className="champ">
@@ -270,7 +271,7 @@ export function PageRejoindre({
                         inputMode="numeric"
                         autoComplete="off"
                         value={saisie.confirmationPin}
-                        onChange={(e) => champ("confirmationPin", chiffres6(e.target.value))}
+                        onChange={(e) => champ("confirmationPin", filtrerPin(e.target.value))}
                       />
                     </div>
                   </fieldset>

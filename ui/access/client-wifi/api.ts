@@ -1,3 +1,4 @@
+import { estObjet, type Objet } from "../../engine/commun/objets";
 // The collaborator's side of the LAN API: one function per call to the owner's server, each
 // answering a plain outcome (never throwing). Requests go to the page's own origin through an
 // injected fetch, so that tests run them against a fake server.
@@ -33,12 +34,6 @@ export const MESSAGE_RESEAU_INDISPONIBLE = "Réseau Wi-Fi temporairement inacces
 
 /** A request that has not answered after this long counts as a network failure. */
 export const DELAI_REQUETE_MS = 30_000;
-
-type Objet = { [cle: string]: unknown };
-
-function estObjet(v: unknown): v is Objet {
-  return !!v && typeof v === "object" && !Array.isArray(v);
-}
 
 function texte(v: unknown): string {
   return typeof v === "string" ? v : "";

@@ -6,15 +6,12 @@
 import { CATALOGUE, TABLES_MODULES } from "../../engine/registres/catalogue";
 import { ecrireCle, lireCle } from "../../engine/commun/stockage";
 import type { Mutation } from "./api";
+import { estObjet } from "../../engine/commun/objets";
 
 export const CLE_FILE_HORS_LIGNE = "kalixo-wifi-offline-queue";
 
 export type FicheDistante = { [cle: string]: unknown };
 export type TablesDistantes = { [table: string]: FicheDistante[] };
-
-function estObjet(v: unknown): v is { [cle: string]: unknown } {
-  return !!v && typeof v === "object" && !Array.isArray(v);
-}
 
 /** The queue as stored; unreadable content counts as empty, entries that are not objects are dropped. */
 /**

@@ -23,11 +23,6 @@ export function connexionDirecte(identifiant = ""): EtatConnexion {
   return { identifiant, nomAffiche: "", sel: null, aMotDePasse: true, premierAcces: false, code: "" };
 }
 
-/** Digits only, six at most. */
-export function chiffres6(saisie: string): string {
-  return saisie.replace(/\D/g, "").slice(0, 6);
-}
-
 export type ResultatCode = { ok: false; erreur: string } | { ok: true; etat: EtatConnexion; information: string };
 
 /** The invitation tab's submit. */

@@ -32,12 +32,16 @@ import {
   type FicheDistante,
   type TablesDistantes,
 } from "./file-hors-ligne";
+import { estObjet } from "../../engine/commun/objets";
+import { heureLocale } from "../../engine/commun/formats";
 
 export const MESSAGE_SESSION_INACTIVE = "Session Wi-Fi non active.";
 export const MESSAGE_SESSION_REVOQUEE = "Session révoquée ou expirée.";
 export const MESSAGE_SESSION_TERMINEE = "Session expirée ou révoquée par le Propriétaire.";
-export const MESSAGE_HORS_LIGNE = "Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.";
-export const MESSAGE_CONFLIT = "Conflit de version détecté (HTTP 409) : choisissez la version à conserver.";
+/** A change the Wi-Fi client queued because the owner's server could not be reached. */
+export const MESSAGE_HORS_LIGNE_WIFI = "Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.";
+/** A change the owner's server answered with a newer version (409). */
+export const MESSAGE_CONFLIT_WIFI = "Conflit de version détecté (HTTP 409) : choisissez la version à conserver.";
 export const MESSAGE_REFUS_ROLE = "Action refusée pour votre rôle.";
 export const MESSAGE_REFUS = "Action refusée par l'appareil maître.";
 export const MESSAGE_DECONNEXION = "Vous avez été déconnecté de l'équipe.";
@@ -53,11 +57,6 @@ export const MESSAGE_ECHEC_SYNCHRO = `Échec de la synchronisation : ${MESSAGE_R
  * it started runs, then the outcome of the last round (the 4-second rounds keep it current).
  */
 export type EtatSynchro = { etat: "repos" } | { etat: "en-cours" } | { etat: "fait"; heure: string } | { etat: "echec"; message: string };
-
-function heureMinute(ms: number): string {
-  const d = new Date(ms);
-  return `${String(d.getHours()).padStart(2, "0")}:${String(d.getMinutes()).padStart(2, "0")}`;
-}
 
 export interface EtatClientWifi {
   jeton: string | null;
@@ -85,10 +84,6 @@ export interface DependancesClient {
   charger: Chargeur;
   /** Conflicts met on a write or a replay, to append to the shell's pending list. */
   surConflits: (conflits: Conflit[]) => void;
-}
-
-function estObjet(v: unknown): v is { [cle: string]: unknown } {
-  return !!v && typeof v === "object" && !Array.isArray(v);
 }
 
 export class ClientWifi {
@@ -224,12 +219,12 @@ export class ClientWifi {
       case "reseau": {
         const file = mettreEnFile(mutation, compteId);
         this.changer({ enLigne: false, enAttente: file.length, tables: poserUne(this.courant.tables, mutation) });
-        return { ok: true, horsLigne: true, record: mutation.record, message: MESSAGE_HORS_LIGNE };
+        return { ok: true, horsLigne: true, record: mutation.record, message: MESSAGE_HORS_LIGNE_WIFI };
       }
       case "conflit":
         if (mutation.type === "upsert" && mutation.record) {
           this.deps.surConflits([{ table: mutation.table, id: String(mutation.record.id), local: mutation.record, distant: r.current, source: "wifi" }]);
-          return { ok: false, conflit: true, message: MESSAGE_CONFLIT };
+          return { ok: false, conflit: true, message: MESSAGE_CONFLIT_WIFI };
         }
         return { ok: false, message: r.erreur || "Conflit de version." };
       case "ok":
@@ -304,7 +299,7 @@ export class ClientWifi {
   };
 
   private issue(): EtatSynchro {
-    return this.courant.enLigne ? { etat: "fait", heure: heureMinute(Date.now()) } : { etat: "echec", message: MESSAGE_ECHEC_SYNCHRO };
+    return this.courant.enLigne ? { etat: "fait", heure: heureLocale(new Date()) } : { etat: "echec", message: MESSAGE_ECHEC_SYNCHRO };
   }
 
   // ---------------------------------------------------------------- conflicts

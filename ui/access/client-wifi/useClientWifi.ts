@@ -2,12 +2,11 @@
 // while a session is open (refresh or replay every 4 s, sign-out after 5 minutes without a key
 // or pointer press, or 5 minutes in the background).
 import { useEffect, useSyncExternalStore } from "react";
-import { activite, changementVisibilite, controlePeriodique, nouvelleVeille } from "../connexion/veille";
+import { useVeilleInactivite } from "../connexion/useVeilleInactivite";
 import { MESSAGE_ARRIERE_PLAN, MESSAGE_INACTIVITE, type ClientWifi, type EtatClientWifi } from "./session";
 
 export const PERIODE_SYNCHRO_MS = 4_000;
 export const LIMITE_INACTIVITE_WIFI_MS = 300_000;
-export const PERIODE_VEILLE_WIFI_MS = 15_000;
 
 export function useEtatClientWifi(client: ClientWifi): EtatClientWifi {
   return useSyncExternalStore(client.abonner, client.etat, client.etat);
@@ -15,41 +14,26 @@ export function useEtatClientWifi(client: ClientWifi): EtatClientWifi {
 
 /** Runs the session timers while `actif` (a token and an account are present). */
 export function useMinuteriesClientWifi(client: ClientWifi, actif: boolean): void {
+  // Back on the network, or back in front of the user (a phone slows or stops the timers of a page
+  // it does not show): one round at once rather than at the next tick.
+  const surRetour = () => {
+    if (document.visibilityState !== "hidden") void client.synchroniser().catch(() => undefined);
+  };
   useEffect(() => {
     if (!actif) return;
-    let veille = nouvelleVeille(Date.now());
     const synchro = setInterval(() => {
       // Not awaited: a slow network may have two rounds in flight; each reads the queue afresh.
       void client.synchroniser().catch(() => undefined);
     }, PERIODE_SYNCHRO_MS);
-    const controle = setInterval(() => {
-      if (controlePeriodique(veille, Date.now(), LIMITE_INACTIVITE_WIFI_MS) === "inactivite") void client.deconnecter(MESSAGE_INACTIVITE);
-    }, PERIODE_VEILLE_WIFI_MS);
-    const surActivite = () => {
-      veille = activite(veille, Date.now());
-    };
-    const surVisibilite = () => {
-      const r = changementVisibilite(veille, document.visibilityState === "hidden", Date.now(), LIMITE_INACTIVITE_WIFI_MS);
-      veille = r.etat;
-      if (r.verdict === "arriere-plan") void client.deconnecter(MESSAGE_ARRIERE_PLAN);
-      else surRetour();
-    };
-    // Back on the network, or back in front of the user (a phone slows or stops the timers of a page
-    // it does not show): one round at once rather than at the next tick.
-    const surRetour = () => {
-      if (document.visibilityState !== "hidden") void client.synchroniser().catch(() => undefined);
-    };
     window.addEventListener("online", surRetour);
-    window.addEventListener("pointerdown", surActivite, true);
-    window.addEventListener("keydown", surActivite, true);
-    document.addEventListener("visibilitychange", surVisibilite);
     return () => {
       clearInterval(synchro);
-      clearInterval(controle);
       window.removeEventListener("online", surRetour);
-      window.removeEventListener("pointerdown", surActivite, true);
-      window.removeEventListener("keydown", surActivite, true);
-      document.removeEventListener("visibilitychange", surVisibilite);
     };
   }, [client, actif]);
+  useVeilleInactivite(actif, LIMITE_INACTIVITE_WIFI_MS, {
+    inactivite: () => void client.deconnecter(MESSAGE_INACTIVITE),
+    arrierePlan: () => void client.deconnecter(MESSAGE_ARRIERE_PLAN),
+    visibilite: surRetour,
+  });
 }

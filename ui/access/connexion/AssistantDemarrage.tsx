@@ -2,13 +2,13 @@
 import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import type { Structure } from "../../engine/registres/structure";
 import { texteErreur } from "../../engine/commun/erreurs";
+import { filtrerPin } from "../../engine/commun/formats";
 import {
   PAYS,
   chargerBrouillon,
   effacerBrouillon,
   enregistrerBrouillon,
   erreurAssistant,
-  filtrerPin,
   libellePays,
   structureAssistant,
   type ChampsAssistant,

@@ -2,7 +2,7 @@
 import { useId, useRef, useState, type FormEvent } from "react";
 import { hacherSecret } from "../../engine/commun/secret";
 import { choixComptes, etatPin, verifierConnexion } from "./connexion";
-import { filtrerPin } from "./assistant";
+import { filtrerPin } from "../../engine/commun/formats";
 import type { Account } from "../../engine/donnees/db";
 
 export interface ProprietesVerrouillage {

@@ -71,11 +71,6 @@ export function effacerBrouillon(): void {
   retirerCle("local", CLE_BROUILLON_ASSISTANT);
 }
 
-/** Keeps the digits only, at most six. */
-export function filtrerPin(saisie: string): string {
-  return saisie.replace(/\D/g, "").slice(0, 6);
-}
-
 export function erreurAssistant(c: ChampsAssistant): string | null {
   if (c.identifiant.trim() === "") return "L'identifiant Propriétaire est obligatoire.";
   if (!/^\d{6}$/.test(c.pin)) return "Le code PIN doit comporter exactement 6 chiffres.";

@@ -9,8 +9,6 @@ export const RAISON_ARRIERE_PLAN = "Verrouillage automatique après 15 minutes e
 
 /** Owner's device: lock after this long without a key or pointer press, or this long hidden. */
 export const LIMITE_INACTIVITE_MS = 900_000;
-/** Collaborator page: sign out after this long. */
-export const LIMITE_INACTIVITE_COLLABORATEUR_MS = 300_000;
 export const PERIODE_VEILLE_MS = 15_000;
 
 export type Verdict = "rien" | "inactivite" | "arriere-plan";

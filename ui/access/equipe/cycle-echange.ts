@@ -28,6 +28,7 @@ import { ajouterJournal } from "../../engine/donnees/journal";
 import type { Conflit } from "../synchro/fusion";
 import { CLE_INVITATIONS, normaliserInvitations, type Invitation } from "./invitations";
 import { lireReponseHote, normaliserSessions, type CacheSnapshot, type InvokeHote, type MemoireSnapshot, type SessionWifi } from "./serveur";
+import { estObjet } from "../../engine/commun/objets";
 
 export const PERIODE_CYCLE_MS = 2000;
 export const UTILISATEUR_PAR_DEFAUT = "collab_wifi";
@@ -58,10 +59,6 @@ export interface BilanCycle {
   reportees?: number;
   /** The failure that ended the round early, if any. */
   erreur?: string;
-}
-
-function estObjet(v: unknown): v is { [cle: string]: unknown } {
-  return !!v && typeof v === "object" && !Array.isArray(v);
 }
 
 function texte(v: unknown): string {

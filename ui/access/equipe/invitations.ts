@@ -1,3 +1,5 @@
+import { estObjet } from "../../engine/commun/objets";
+import { heureLocale as heureLocaleMoment } from "../../engine/commun/formats";
 // Six-digit invitations valid 15 minutes: the code, the list kept newest first, the text sent to
 // the collaborator, and the check by hand on the owner's PC. Plain functions over plain data.
 
@@ -66,10 +68,6 @@ export function ajouterInvitation(liste: readonly Invitation[], invitation: Invi
   return [invitation, ...liste].slice(0, MAX_INVITATIONS);
 }
 
-function estObjet(v: unknown): v is { [cle: string]: unknown } {
-  return !!v && typeof v === "object" && !Array.isArray(v);
-}
-
 /** A stored or received list: only its objects are kept. */
 export function normaliserInvitations(brut: unknown): Invitation[] {
   return Array.isArray(brut) ? (brut.filter(estObjet) as unknown as Invitation[]) : [];
@@ -86,14 +84,10 @@ export function invitationsPourServeur(liste: readonly Invitation[]): Invitation
 
 // ---------------------------------------------------------------- the invitation text
 
-function deuxChiffres(n: number): string {
-  return String(n).padStart(2, "0");
-}
-
 /** Hours and minutes of a time stamp, local time ("09:05"). */
 export function heureLocale(iso: string): string {
   const d = new Date(iso);
-  return Number.isFinite(d.getTime()) ? `${deuxChiffres(d.getHours())}:${deuxChiffres(d.getMinutes())}` : "--:--";
+  return Number.isFinite(d.getTime()) ? heureLocaleMoment(d) : "--:--";
 }
 
 export interface ContexteTexte {

@@ -20,8 +20,10 @@ import { ajouterJournal } from "../../engine/donnees/journal";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { fusionnerStructure, type Structure } from "../../engine/registres/structure";
 import { CLE_INVITATIONS, invitationsPourServeur, normaliserInvitations, type Invitation } from "./invitations";
+import { texteErreur } from "../../engine/commun/erreurs";
+import { estObjet } from "../../engine/commun/objets";
 
-/** The host bridge (engine/hote.ts `invoke`), injected so that tests give a fake host. */
+/** The host bridge (`invoke` of engine/commun/hote.ts), injected so that tests give a fake host. */
 export type InvokeHote = <C extends NomCommande>(commande: C, args: CommandesHote[C]["args"]) => Promise<CommandesHote[C]["resultat"]>;
 
 export const PORT_WIFI = 47820;
@@ -49,10 +51,6 @@ export interface EtatServeurWifi {
 /** Before anything is known, and after a stop. */
 export function etatServeurRepos(): EtatServeurWifi {
   return { actif: false, ip: "127.0.0.1", port: PORT_WIFI, url_base: "", sessions: [], revision: 0 };
-}
-
-function estObjet(v: unknown): v is { [cle: string]: unknown } {
-  return !!v && typeof v === "object" && !Array.isArray(v);
 }
 
 /** A JSON text (or object) from the host read as an object; null when it is not one. */
@@ -285,10 +283,6 @@ export class CacheSnapshot {
 
 export const MESSAGE_SANS_HOTE =
   "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
-
-function texteErreur(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 export interface ContexteServeur {
   hote: boolean;

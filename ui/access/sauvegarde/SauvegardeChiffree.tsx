@@ -26,6 +26,7 @@ import {
   type ApercuRestauration,
 } from "./sauvegarde";
 import "./sauvegarde.css";
+import { messageErreur } from "../../engine/commun/erreurs";
 
 export type ModeDialogue = "export" | "import";
 
@@ -66,10 +67,6 @@ export interface ProprietesSauvegardeChiffree {
    * so that the application's back request can close it.
    */
   onDialogueChange?: (fermer: (() => void) | null) => void;
-}
-
-function texteErreur(e: unknown): string {
-  return e instanceof Error && e.message ? e.message : "";
 }
 
 export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
@@ -117,7 +114,7 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
       }
       ouvrir("import", texte);
     } catch (err) {
-      p.onMessage(`Lecture du fichier impossible : ${texteErreur(err) || choisi.name}`, "erreur");
+      p.onMessage(`Lecture du fichier impossible : ${messageErreur(err) || choisi.name}`, "erreur");
     }
   }
 
@@ -149,7 +146,7 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
         try {
           cree = await creerSauvegarde(phrase, p.structure);
         } catch (err) {
-          modifier({ erreur: texteErreur(err) || MESSAGE_ECHEC_SAUVEGARDE, occupe: false });
+          modifier({ erreur: messageErreur(err) || MESSAGE_ECHEC_SAUVEGARDE, occupe: false });
           return;
         }
         const r = await enregistrerFichier({

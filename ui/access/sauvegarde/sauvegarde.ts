@@ -18,6 +18,7 @@ import {
   tirageCryptographique,
   type Tirage,
 } from "./chiffrement";
+import { estObjet } from "../../engine/commun/objets";
 
 export const MESSAGE_PHRASE_COURTE = "La phrase secrète doit contenir au moins 6 caractères.";
 export const MESSAGE_RESTAURATION_INVALIDE = "Phrase secrète incorrecte ou fichier de sauvegarde invalide.";
@@ -74,10 +75,6 @@ export function contenuBase64(texte: string): string {
   const tranche = 3 * 0x40000;
   for (let i = 0; i < texte.length; i += tranche) morceaux.push(btoa(texte.slice(i, i + tranche)));
   return morceaux.join("");
-}
-
-function estObjet(v: unknown): v is { [cle: string]: unknown } {
-  return !!v && typeof v === "object" && !Array.isArray(v);
 }
 
 /**

@@ -18,6 +18,7 @@ import { horodatageIso, maintenantMs, nouvelUuid } from "../../engine/commun/for
 import { ajouterJournal } from "../../engine/donnees/journal";
 import { enregistrerFichier, texteVersBase64, type DemandeEnregistrement, type ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";
 import { ficheResolue, regleFusion, type ChoixConflit, type Conflit, type Fiche } from "./fusion";
+import { estObjet } from "../../engine/commun/objets";
 
 export const MESSAGE_PAQUET_INVALIDE = "Fichier de synchronisation invalide.";
 export const TYPE_PAQUET = "application/json";
@@ -81,10 +82,6 @@ export async function exporterPaquet(
 }
 
 // ---------------------------------------------------------------- reading a package
-
-function estObjet(v: unknown): v is { [cle: string]: unknown } {
-  return !!v && typeof v === "object" && !Array.isArray(v);
-}
 
 /** A package read and checked: the module tables it carries, and its markers. */
 export interface PaquetLu {

@@ -2,7 +2,7 @@
 import { useState, type MouseEvent } from "react";
 import { APPLICATION } from "../../engine/commun/constantes";
 import { Icone } from "../../engine/commun/Icone";
-import { ouvrirAdresseExterne, type ResultatOperation } from "../partage/whatsapp";
+import { ouvrirAdresseExterne, type ResultatOperation } from "../../engine/commun/adresse-externe";
 import { ADRESSE_PORTAIL, EDITEUR, NUMERO_ASSISTANCE } from "./editeur";
 import cachet from "./cachet-editeur.svg";
 import signature from "./signature-editeur.svg";

@@ -7,7 +7,7 @@ export const ecranAide: EntreeEcran = {
   titreDefaut: "Aide interactive",
   ...ECRAN_SECONDAIRE,
   menu: { icone: "aide", menuPrincipal: "Aide interactive", menuPlus: "Aide", barreLaterale: "Aide" },
-  ...ecranDiffere(() => import("./AideBranchee").then((m) => m.AideBranchee)),
+  ...ecranDiffere(() => import("./AideBranche").then((m) => m.AideBranche)),
 };
 
 export const ecranAPropos: EntreeEcran = {
@@ -15,5 +15,5 @@ export const ecranAPropos: EntreeEcran = {
   titreDefaut: "À propos",
   ...ECRAN_SECONDAIRE,
   menu: { icone: "info", menuPrincipal: "À propos", menuPlus: "À propos", barreLaterale: "À propos" },
-  ...ecranDiffere(() => import("./AideBranchee").then((m) => m.AProposBranche)),
+  ...ecranDiffere(() => import("./AideBranche").then((m) => m.AProposBranche)),
 };

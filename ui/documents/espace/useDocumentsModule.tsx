@@ -21,11 +21,10 @@ import {
 } from "../modele/document";
 import { messageExportPdf, messageFicheVierge, messageImpression } from "../modele/messages";
 import { choisirOrientation, lireMemoireOrientation, type Orientation, type OrientationMemory, type TypeDocument } from "../modele/orientation";
-import { exporterPdf, texteErreur } from "../pdf/exporter";
+import { exporterPdf } from "../pdf/exporter";
+import { texteErreur } from "../../engine/commun/erreurs";
 import { imprimerDocument } from "../impression/imprimer";
-
-/** The number of list columns the workspace table shows. */
-export const COLONNES_TABLE_LISTE = 6;
+import { colonnesListe } from "../../engine/registres/catalogue-regles";
 
 export const MESSAGE_SELECTION_CACHEE = "Aucun élément sélectionné n'est affiché : élargissez la recherche ou les filtres.";
 
@@ -99,7 +98,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
   const [messageApercu, setMessageApercu] = useState("");
   const [occupe, setOccupe] = useState(false);
   const enCours = useRef(false);
-  const colonnes = module.colonnes.slice(0, COLONNES_TABLE_LISTE);
+  const colonnes = colonnesListe(module);
   const alignement = useAlignementTableau(module, affiches, colonnes);
 
   useEffect(() => {

@@ -1,11 +1,10 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CATALOGUE } from "../../engine/registres/catalogue";
 import { ecrireEnregistrement, ecrireFormation, listerFormation, supprimerBase } from "../../engine/donnees/db";
 import { definirHorloge } from "../../engine/commun/formats";
 import { EcranFormation } from "./EcranFormation";
-import { FournisseurModeFormation, useModeFormation } from "./mode-formation";
 
 const sauver = vi.hoisted(() => ({ appels: [] as { nomFichier: string; ouvrirApres: boolean }[] }));
 vi.mock("../../engine/commun/enregistrer-fichier", () => ({
@@ -157,24 +156,4 @@ describe("training screen", () => {
     expect(within(titre).getByText("Réf. : DIPL-NDR-4577")).toBeTruthy();
     expect(within(titre).getByText("DIPLÔME OFFICIEL KALIXO DE FIN DE FORMATION")).toBeTruthy();
   }, 30_000);
-});
-
-describe("training mode", () => {
-  it("is one switch for the whole interface: on to practise, off only when asked", () => {
-    let mode: ReturnType<typeof useModeFormation> | null = null;
-    function Lecteur() {
-      mode = useModeFormation();
-      return <span>{mode.actif ? "formation" : "opérationnel"}</span>;
-    }
-    render(
-      <FournisseurModeFormation>
-        <Lecteur />
-      </FournisseurModeFormation>,
-    );
-    expect(screen.getByText("opérationnel")).toBeTruthy();
-    act(() => mode!.activer());
-    expect(screen.getByText("formation")).toBeTruthy();
-    act(() => mode!.quitter());
-    expect(screen.getByText("opérationnel")).toBeTruthy();
-  });
 });

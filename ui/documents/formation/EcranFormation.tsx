@@ -20,6 +20,7 @@ import {
 } from "./evaluation";
 import { compterPratique, enregistrerTentative, lireProgression } from "./progression";
 import "./formation.css";
+import { texteErreur } from "../../engine/commun/erreurs";
 
 export interface ProprietesFormation {
   /** The module catalogue, in menu order. */
@@ -38,10 +39,6 @@ interface Message {
 interface Evaluation {
   module: ModuleDefinition;
   questions: Question[];
-}
-
-function texteErreur(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
 }
 
 export function EcranFormation({ modules, apprenant, onDemarrerPratique }: ProprietesFormation) {

@@ -4,8 +4,9 @@ import type { Content, TDocumentDefinitions } from "pdfmake/interfaces";
 import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 import { maintenantMs } from "../../engine/commun/formats";
 import { APPLICATION } from "../../engine/commun/constantes";
-import { enregistrerFichier, type ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";
+import type { ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";
 import { chargerPdfMake } from "../pdf/pdfmake-chargeur";
+import { rendreBase64, rendreEtEnregistrerPdf } from "../pdf/exporter";
 import { CACHET_EMETTEUR_SVG, EMETTEUR, LOGO_EMETTEUR_SVG, SIGNATURE_EMETTEUR_SVG } from "./emetteur";
 import type { ResultatFormation } from "./evaluation";
 
@@ -187,12 +188,10 @@ export function documentTitre(t: TitreOfficiel): TDocumentDefinitions {
 
 /** Renders the PDF; answers its bytes in Base-64. */
 export async function genererTitrePdf(t: TitreOfficiel, charger: typeof chargerPdfMake = chargerPdfMake): Promise<string> {
-  const pdfMake = await charger();
-  return pdfMake.createPdf(documentTitre(t)).getBase64();
+  return rendreBase64(documentTitre(t), charger);
 }
 
 /** Renders and saves the PDF, asking the saver to open it afterwards. */
 export async function telechargerTitre(t: TitreOfficiel, charger: typeof chargerPdfMake = chargerPdfMake): Promise<ResultatEnregistrement> {
-  const contenuBase64 = await genererTitrePdf(t, charger);
-  return enregistrerFichier({ nomFichier: nomFichierTitre(t), typeMedia: "application/pdf", contenuBase64, ouvrirApres: true });
+  return rendreEtEnregistrerPdf(documentTitre(t), nomFichierTitre(t), true, { chargerPdfMake: charger });
 }

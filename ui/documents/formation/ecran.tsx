@@ -7,5 +7,5 @@ export const ecranFormation: EntreeEcran = {
   titreDefaut: "Formation hors ligne",
   ...ECRAN_SECONDAIRE,
   menu: { icone: "formation", menuPrincipal: "Formation", menuPlus: "Formation", barreLaterale: "Formation" },
-  ...ecranDiffere(() => import("./FormationBranchee").then((m) => m.FormationBranchee)),
+  ...ecranDiffere(() => import("./FormationBranche").then((m) => m.FormationBranche)),
 };

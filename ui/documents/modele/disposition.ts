@@ -3,6 +3,7 @@
 // about to be written to it, is sanitised first.
 import type { TypeChamp } from "../../engine/registres/catalogue-types";
 import { ecrireCle, lireCle } from "../../engine/commun/stockage";
+import { estObjet } from "../../engine/commun/objets";
 
 export type AlignementH = "left" | "center" | "right";
 export type AlignementV = "top" | "middle" | "bottom";
@@ -69,10 +70,6 @@ export function alignementParDefaut(cleChamp: string, type: TypeChamp | undefine
 }
 
 // ---------------------------------------------------------------- sanitising
-
-function estObjet(v: unknown): v is Record<string, unknown> {
-  return typeof v === "object" && v !== null && !Array.isArray(v);
-}
 
 function membre<T extends string>(liste: readonly T[], v: unknown): v is T {
   return typeof v === "string" && (liste as readonly string[]).includes(v);

@@ -211,7 +211,7 @@ describe("orientation, display and examples", () => {
       "États récapitulatifs & tableaux",
       "Fiches vierges terrain (PDF)",
     ]);
-    act(() => dernier.find((e) => e.type === "liste")!.onChoisie("paysage"));
+    act(() => dernier.find((e) => e.type === "liste")!.onChoisie("landscape"));
     expect(screen.getByRole("status").textContent).toContain("Orientation des états récapitulatifs enregistrée : Paysage.");
     act(() => dernier.find((e) => e.type === "vierge")!.onChoisie("portrait"));
     expect(screen.getByRole("status").textContent).toContain("Orientation des fiches vierges enregistrée : Portrait.");

@@ -37,10 +37,10 @@ import {
   structureDepuisChamps,
   texteExemple,
   type ChampsIdentite,
-  type Orientation,
   type TypeOrientation,
   type Visuel,
 } from "./parametres";
+import type { Orientation } from "../modele/orientation";
 import "./parametres.css";
 
 /** What the settings screen hands to each document orientation selector it shows. */

@@ -9,5 +9,5 @@ export const ecranParametres: EntreeEcran = {
   permission: "peutGererParametres",
   proprietaireSeulement: true,
   menu: { icone: "parametres", menuPrincipal: "Paramètres", menuPlus: "Paramètres", entete: "Paramètres" },
-  ...ecranDiffere(() => import("./ParametresBranches").then((m) => m.ParametresBranches)),
+  ...ecranDiffere(() => import("./ParametresBranche").then((m) => m.ParametresBranche)),
 };

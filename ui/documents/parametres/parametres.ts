@@ -3,6 +3,7 @@
 
 import { enregistrerStructure } from "../../engine/donnees/db";
 import { PAYS, paysParCode, type Pays, type Structure } from "../../engine/registres/structure";
+import { LIBELLE_COURT, type Orientation } from "../modele/orientation";
 
 export const MESSAGE_IDENTITE = "Identité et préférences documentaires enregistrées.";
 export const MESSAGE_VISUEL = "Visuel importé et activé pour vos documents A4.";
@@ -109,7 +110,6 @@ export function enregistrerIdentite(s: Structure, utilisateur: string): Promise<
 // ---------------------------------------------------------------- document orientation
 
 export type TypeOrientation = "fiche" | "liste" | "vierge";
-export type Orientation = "portrait" | "paysage";
 
 export interface SelecteurOrientation {
   type: TypeOrientation;
@@ -124,7 +124,7 @@ export const SELECTEURS_ORIENTATION: readonly SelecteurOrientation[] = [
 ];
 
 export function libelleOrientation(o: Orientation): string {
-  return o === "paysage" ? "Paysage" : "Portrait";
+  return o === "landscape" ? LIBELLE_COURT.landscape : LIBELLE_COURT.portrait;
 }
 
 // ---------------------------------------------------------------- form display

@@ -4,7 +4,8 @@ import { useState } from "react";
 import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
 import { Icone } from "../../engine/commun/Icone";
 import type { Structure } from "../../engine/registres/structure";
-import { partagerFiche, type ResultatOperation } from "./whatsapp";
+import { partagerFiche } from "./whatsapp";
+import type { ResultatOperation } from "../../engine/commun/adresse-externe";
 
 export interface ProprietesBoutonWhatsApp {
   module: ModuleDefinition;

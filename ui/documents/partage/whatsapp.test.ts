@@ -7,12 +7,12 @@ import {
   MESSAGE_FICHE_PARTAGEE,
   MESSAGE_WHATSAPP_OUVERT,
   adresseWhatsApp,
-  estMontant,
   messageFiche,
-  ouvrirAdresseExterne,
   ouvrirWhatsApp,
   partagerFiche,
 } from "./whatsapp";
+import { estChampMontant as estMontant } from "../../engine/registres/catalogue-regles";
+import { ouvrirAdresseExterne } from "../../engine/commun/adresse-externe";
 
 const module1 = CATALOGUE.find((m) => m.id === "module1")!;
 const module5 = CATALOGUE.find((m) => m.id === "module5")!;

@@ -1,23 +1,16 @@
-// Sharing through WhatsApp: the summary text of a record, WhatsApp's click-to-chat address, and the
-// opener of external addresses (the host on the owner's PC, a separate browser window elsewhere).
+// Sharing through WhatsApp: the summary text of a record and WhatsApp's click-to-chat address,
+// opened outside the application.
 import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
 import { formaterMontant } from "../../engine/commun/formats";
-import { hotePresent, invoke } from "../../engine/commun/hote";
+import { ouvrirHorsApplication, type ResultatOperation } from "../../engine/commun/adresse-externe";
 import type { Structure } from "../../engine/registres/structure";
-
-/** Result of a sharing or opening operation, shown by the calling screen. */
-export interface ResultatOperation {
-  ok: boolean;
-  message: string;
-}
 
 export const ADRESSE_WHATSAPP = "https://wa.me/";
 export const MESSAGE_WHATSAPP_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 export const MESSAGE_FICHE_PARTAGEE = "WhatsApp ouvert avec le récapitulatif de la fiche.";
 
-import { estChampMontant as estMontant } from "../../engine/registres/catalogue-regles";
-
-export { estMontant };
+import { estChampMontant } from "../../engine/registres/catalogue-regles";
+import { texteErreur } from "../../engine/commun/erreurs";
 
 function renseigne(valeur: unknown): boolean {
   return valeur !== undefined && valeur !== null && String(valeur).trim() !== "";
@@ -32,7 +25,7 @@ export function messageFiche(module: ModuleDefinition, record: Valeurs, structur
   for (const champ of module.champs) {
     const valeur = record[champ.cle];
     if (!renseigne(valeur)) continue;
-    const texte = estMontant(champ) ? formaterMontant(valeur, devise) : String(valeur).trim();
+    const texte = estChampMontant(champ) ? formaterMontant(valeur, devise) : String(valeur).trim();
     lignes.push(`- ${champ.libelle} : ${texte}`);
   }
   return lignes.join("\n");
@@ -46,40 +39,10 @@ export function adresseWhatsApp(texte: string, numero = ""): string {
   return `${ADRESSE_WHATSAPP}${numero.replace(/\D/g, "")}?text=${encodeURIComponent(texte)}`;
 }
 
-function texteErreur(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
-
-/** Opens an address outside the application; rejects with the reason when that is impossible. */
-async function ouvrir(url: string): Promise<void> {
-  if (hotePresent()) {
-    await invoke("ouvrir_url_externe", { url });
-    return;
-  }
-  if (typeof window === "undefined" || typeof window.open !== "function") {
-    throw new Error("ce navigateur ne peut pas ouvrir de nouvelle fenêtre.");
-  }
-  // With "noopener" the browser answers null even when the window opened: there is nothing to check.
-  window.open(url, "_blank", "noopener,noreferrer");
-}
-
-/**
- * Opens one of the allowed external addresses (WhatsApp, the maker's shop or site): through the
- * host's command on the owner's PC, otherwise in a new browser window without opener or referrer.
- */
-export async function ouvrirAdresseExterne(url: string): Promise<ResultatOperation> {
-  try {
-    await ouvrir(url);
-    return { ok: true, message: "" };
-  } catch (e) {
-    return { ok: false, message: `Ouverture de l'adresse impossible : ${texteErreur(e)}` };
-  }
-}
-
 /** Opens WhatsApp with the text, addressed to the number when one is given. */
 export async function ouvrirWhatsApp(texte: string, numero = ""): Promise<ResultatOperation> {
   try {
-    await ouvrir(adresseWhatsApp(texte, numero));
+    await ouvrirHorsApplication(adresseWhatsApp(texte, numero));
     return { ok: true, message: MESSAGE_WHATSAPP_OUVERT };
   } catch (e) {
     return { ok: false, message: `Ouverture de WhatsApp impossible : ${texteErreur(e)}` };

@@ -1,10 +1,11 @@
 // Rendering a document to a PDF file and saving it through the file saver.
 import type { TDocumentDefinitions } from "pdfmake/interfaces";
-import { enregistrerFichier } from "../../engine/commun/enregistrer-fichier";
+import { enregistrerFichier, type ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";
 import { chargerPdfMake } from "./pdfmake-chargeur";
 import type { DocumentModel } from "../modele/document";
 import { descriptionPdf } from "./description";
 import { structurePourPdf } from "./images-pdf";
+import { texteErreur } from "../../engine/commun/erreurs";
 
 export interface ResultatPdf {
   ok: boolean;
@@ -15,14 +16,27 @@ export interface ResultatPdf {
   erreur?: string;
 }
 
-export function texteErreur(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
+/** The PDF writer's loader and the file saver, replaced in tests. */
+export interface ServicesPdf {
+  chargerPdfMake: typeof chargerPdfMake;
+  enregistrerFichier: typeof enregistrerFichier;
 }
 
 /** The Base-64 PDF of a description, rendered by the lazily loaded writer. */
-export async function rendreBase64(description: TDocumentDefinitions): Promise<string> {
-  const moteur = await chargerPdfMake();
+export async function rendreBase64(description: TDocumentDefinitions, charger: typeof chargerPdfMake = chargerPdfMake): Promise<string> {
+  const moteur = await charger();
   return moteur.createPdf(description).getBase64();
+}
+
+/** Renders a description and hands the PDF to the file saver under that name; a rendering failure rejects. */
+export async function rendreEtEnregistrerPdf(
+  description: TDocumentDefinitions,
+  nomFichier: string,
+  ouvrirApres = true,
+  services: Partial<ServicesPdf> = {},
+): Promise<ResultatEnregistrement> {
+  const contenuBase64 = await rendreBase64(description, services.chargerPdfMake);
+  return (services.enregistrerFichier ?? enregistrerFichier)({ nomFichier, typeMedia: "application/pdf", contenuBase64, ouvrirApres });
 }
 
 export function avecExtensionPdf(nom: string): string {
@@ -31,13 +45,13 @@ export function avecExtensionPdf(nom: string): string {
 
 /** Renders any PDF description and saves it; never throws. */
 export async function exporterDescriptionPdf(description: TDocumentDefinitions, nomFichier: string, ouvrirApres = true): Promise<ResultatPdf> {
-  let base64: string;
+  let r: ResultatEnregistrement;
   try {
-    base64 = await rendreBase64(description);
+    // The file saver never throws: a failure here is the rendering's.
+    r = await rendreEtEnregistrerPdf(description, avecExtensionPdf(nomFichier), ouvrirApres);
   } catch (e) {
     return { ok: false, description, erreur: texteErreur(e) };
   }
-  const r = await enregistrerFichier({ nomFichier: avecExtensionPdf(nomFichier), typeMedia: "application/pdf", contenuBase64: base64, ouvrirApres });
   return { ok: r.ok, chemin: r.chemin, message: r.message, description };
 }
 

@@ -48,7 +48,7 @@ function EcranAccueil(c: ContexteEcran) {
 export const ecranAccueil: EntreeEcran = {
   ecran: ECRAN_ACCUEIL,
   titreDefaut: "Tableau de bord",
-  estSecondaire: false,
+  estAnnexe: false,
   afficherBarreContextuelle: false,
   afficherBarreInferieure: true,
   afficherBoutonAccueil: false,

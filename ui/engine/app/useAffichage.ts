@@ -2,6 +2,7 @@
 // and the form density, each applied to the root element.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import {
+  appliquerVariablesDensite,
   basculerTheme as suivant,
   chargerReglages,
   chargerTheme,
@@ -69,9 +70,6 @@ export function useTheme(compteId: string | null): { theme: Theme; basculer: () 
 export function useReglagesFormulaire(telephone: boolean, compteId: string | null): void {
   useLayoutEffect(() => {
     const r = chargerReglages(telephone, compteId);
-    const propres = enregistrerReglages(r, telephone, compteId);
-    const racine = document.documentElement.style;
-    racine.setProperty("--hauteur-champ", `${propres.hauteurChampPx}px`);
-    racine.setProperty("--espacement-libelle", `${propres.espacementLibellePx}px`);
+    appliquerVariablesDensite(enregistrerReglages(r, telephone, compteId));
   }, [telephone, compteId]);
 }

@@ -1,4 +1,4 @@
-// The one modal dialog of the interface: a backdrop, a titled box and its row of actions.
+// A modal dialog: a backdrop, a titled box and its row of actions.
 import { useLayoutEffect, useRef, type ReactNode } from "react";
 
 export interface ProprietesModale {

@@ -2,3 +2,8 @@
 export function texteErreur(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
+
+/** An error's own message; empty for anything else and for an error without a message. */
+export function messageErreur(e: unknown): string {
+  return e instanceof Error && e.message ? e.message : "";
+}

@@ -42,6 +42,23 @@ export function dateJJMMAAAA(moment: Date): string {
   return `${deuxChiffres(moment.getDate())}/${deuxChiffres(moment.getMonth() + 1)}/${String(moment.getFullYear()).padStart(4, "0")}`;
 }
 
+/** Local time of a moment as "HH:MM", or "HH:MM:SS" with the seconds. */
+export function heureLocale(moment: Date, avecSecondes = false): string {
+  const hm = `${deuxChiffres(moment.getHours())}:${deuxChiffres(moment.getMinutes())}`;
+  return avecSecondes ? `${hm}:${deuxChiffres(moment.getSeconds())}` : hm;
+}
+
+/** Local date and time of a moment as "AAAA-MM-JJ HH:MM:SS". */
+export function dateHeureLocale(moment: Date): string {
+  const date = `${String(moment.getFullYear()).padStart(4, "0")}-${deuxChiffres(moment.getMonth() + 1)}-${deuxChiffres(moment.getDate())}`;
+  return `${date} ${heureLocale(moment, true)}`;
+}
+
+/** Digits only, six at most: what a six-digit PIN or code field keeps of a typed text. */
+export function filtrerPin(saisie: string): string {
+  return saisie.replace(/\D/g, "").slice(0, 6);
+}
+
 /** Today's local date as "JJ/MM/AAAA". */
 export function dateDuJour(): string {
   return dateJJMMAAAA(new Date(maintenantMs()));

@@ -9,5 +9,5 @@ export const ecranCourbes: EntreeEcran = {
   ecran: ECRAN_COURBES,
   titreDefaut: "Courbes OMS",
   ...ECRAN_SECONDAIRE,
-  ...ecranDiffere(() => import("./CourbesBranchees").then((m) => m.EcranCourbes)),
+  ...ecranDiffere(() => import("./CourbesBranche").then((m) => m.EcranCourbes)),
 };

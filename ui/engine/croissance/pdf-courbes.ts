@@ -3,8 +3,9 @@
 // builder (`Habillage`), so that the page wears the same dress as the other documents.
 
 import type { Content, DynamicContent, TDocumentDefinitions, TableCell } from "pdfmake/interfaces";
-import type { chargerPdfMake as ChargerPdfMake } from "../../documents/pdf/pdfmake-chargeur";
-import type { enregistrerFichier as EnregistrerFichier, ResultatEnregistrement } from "../commun/enregistrer-fichier";
+import { rendreEtEnregistrerPdf, type ServicesPdf } from "../../documents/pdf/exporter";
+import type { ResultatEnregistrement } from "../commun/enregistrer-fichier";
+import { texteErreur } from "../commun/erreurs";
 import { dateDuJour, maintenantMs } from "../commun/formats";
 import type { Structure } from "../registres/structure";
 import { INDICATEURS, moisRevolus, type Indicateur, type TablesOms } from "./oms";
@@ -190,18 +191,13 @@ export function nomFichierCourbes(ms: number = maintenantMs()): string {
   return `courbes-oms-${Math.trunc(ms)}.pdf`;
 }
 
-export interface ServicesExport {
-  chargerPdfMake: typeof ChargerPdfMake;
-  enregistrerFichier: typeof EnregistrerFichier;
-}
+export type ServicesExport = ServicesPdf;
 
 /** Renders the page and hands it to the file saver; answers the saver's result, never throws. */
 export async function exporterPdfCourbes(d: DonneesPdfCourbes, services: ServicesExport, habillage?: Habillage): Promise<ResultatEnregistrement> {
   try {
-    const pdfMake = await services.chargerPdfMake();
-    const contenuBase64 = await pdfMake.createPdf(descriptionPdfCourbes(d, habillage)).getBase64();
-    return await services.enregistrerFichier({ nomFichier: nomFichierCourbes(), typeMedia: "application/pdf", contenuBase64, ouvrirApres: true });
+    return await rendreEtEnregistrerPdf(descriptionPdfCourbes(d, habillage), nomFichierCourbes(), true, services);
   } catch (e) {
-    return { ok: false, message: `Erreur export PDF : ${e instanceof Error ? e.message : String(e)}` };
+    return { ok: false, message: `Erreur export PDF : ${texteErreur(e)}` };
   }
 }

@@ -6,7 +6,7 @@ import { base, ecrireStructure } from "../donnees/db";
 import { dateDuJour } from "../commun/formats";
 import { ajouterJournal } from "../donnees/journal";
 import { verifierDateComplete } from "../formulaire/saisie-date";
-import type { Structure } from "../registres/structure";
+import type { ProfilBebeStocke, Structure } from "../registres/structure";
 import { moisRevolus, numeroJour, type Sexe } from "./oms";
 
 /** What the profile form holds: texts as typed, "" for an unset sex. */
@@ -23,7 +23,7 @@ export const LIBELLES_SEXE: Readonly<Record<Sexe, string>> = { F: "Fille", M: "G
 export const MESSAGE_NAISSANCE_FUTURE = "La date de naissance ne peut pas être postérieure à aujourd'hui.";
 export const MESSAGE_PROFIL_ENREGISTRE = "Profil de bébé enregistré.";
 
-export function saisieDeStructure(s: Structure): SaisieProfil {
+export function saisieDeStructure(s: ProfilBebeStocke): SaisieProfil {
   return { prenom: s.bebePrenom ?? "", naissance: s.bebeNaissance ?? "", sexe: s.bebeSexe ?? "" };
 }
 
@@ -34,7 +34,7 @@ export interface ProfilBebe {
   sexe: Sexe;
 }
 
-export function profilBebe(s: Structure): ProfilBebe | null {
+export function profilBebe(s: ProfilBebeStocke): ProfilBebe | null {
   if (!s.bebeNaissance || numeroJour(s.bebeNaissance) === null) return null;
   if (s.bebeSexe !== "F" && s.bebeSexe !== "M") return null;
   return { prenom: s.bebePrenom ?? "", naissance: s.bebeNaissance, sexe: s.bebeSexe };

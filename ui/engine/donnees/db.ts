@@ -35,11 +35,13 @@ import { Dexie, cmp } from "dexie";
 import { CATALOGUE } from "../registres/catalogue";
 import type { Valeurs } from "../registres/catalogue-types";
 import { appliquerCalculs } from "../registres/catalogue-regles";
-import { horodatageIso, nouvelUuid } from "../commun/formats";
+import { horodatageIso } from "../commun/formats";
 import { fusionnerStructure, type Structure } from "../registres/structure";
 import { ajouterJournal } from "./journal";
 import { CLE_MARQUEURS, fusionner, marqueursStockes } from "./marqueurs";
 import { base, clesEcritesDepuis, generationDonnees, type Account, type Enregistrement, type LigneFormation } from "./schema";
+import { estObjet } from "../commun/objets";
+import { estampiller, identifiantsEcriture } from "./estampille";
 
 export {
   BaseNidora,
@@ -73,11 +75,6 @@ export interface ResultatRestauration {
 
 // ---------------------------------------------------------------- record write and grouped delete
 
-function versionSuivante(existant: Enregistrement | undefined): number {
-  const v = Number(existant?.version_enregistrement);
-  return existant && Number.isFinite(v) && v >= 1 ? Math.trunc(v) + 1 : 1;
-}
-
 /** A stored row's version; a row without a usable one counts as version 1. */
 function versionStockee(ligne: Enregistrement): number {
   const v = Number(ligne.version_enregistrement);
@@ -105,19 +102,15 @@ export async function ecrireEnregistrement(
   const store = db.module(table);
   const maintenant = horodatageIso();
   if (!valeurs || typeof valeurs !== "object" || Array.isArray(valeurs)) throw new Error("Fiche illisible : valeurs absentes.");
-  const id = texteNonVide(valeurs.id) ?? nouvelUuid();
-  const operation = texteNonVide(valeurs.op_uuid) ?? nouvelUuid();
+  const identifiants = identifiantsEcriture(valeurs);
+  const id = identifiants.id;
   return db.transaction("rw", [store, db.journal, db.meta], async () => {
     const existant = await store.get(id);
-    if (existant && existant.op_uuid === operation) return existant;
+    if (existant && existant.op_uuid === identifiants.op_uuid) return existant;
     const ligne: Enregistrement = {
       ...existant,
       ...valeurs,
-      id,
-      op_uuid: operation,
-      version_enregistrement: versionSuivante(existant),
-      cree_le: typeof existant?.cree_le === "string" && existant.cree_le !== "" ? existant.cree_le : maintenant,
-      modifie_le: maintenant,
+      ...estampiller(identifiants, { version: existant?.version_enregistrement, creeLe: existant?.cree_le }, maintenant),
       est_formation: formation,
     };
     await store.put(ligne);
@@ -189,11 +182,7 @@ export async function chargerExemples(utilisateur: string): Promise<number> {
         if ((await store.get(id)) !== undefined) continue;
         await store.put({
           ...appliquerCalculs(m, m.exemples[i]),
-          id,
-          op_uuid: `op-${id}`,
-          version_enregistrement: 1,
-          cree_le: maintenant,
-          modifie_le: maintenant,
+          ...estampiller({ id, op_uuid: `op-${id}` }, {}, maintenant),
           est_exemple: true,
           est_formation: false,
         });
@@ -220,10 +209,6 @@ export async function effacerExemples(utilisateur: string): Promise<number> {
   }
   await ajouterJournal(utilisateur, "EFFACEMENT_EXEMPLES", "tous_modules", `nb=${total}`);
   return total;
-}
-
-function estObjet(v: unknown): v is { [cle: string]: unknown } {
-  return !!v && typeof v === "object" && !Array.isArray(v);
 }
 
 /** True when a row can be stored as it is in a module store: an object keyed by a non-empty text or a number. */

@@ -7,11 +7,10 @@ import { formaterMontant } from "../commun/formats";
 import { couleurBadge, estChampMontant, libelleEntete, referenceEnregistrement, toutEstSelectionne, type SensTri } from "./espace-logique";
 import { Icone } from "../commun/Icone";
 import { CLASSE_CELLULE_CIBLE, CLASSE_TABLE_ALIGNEE } from "../../documents/composants/useAlignementTableau";
+import { colonnesListe } from "../registres/catalogue-regles";
 
 export const HAUTEUR_LIGNE_PX = 48;
 const MARGE_LIGNES = 12;
-/** The list shows at most the first six columns of a module. */
-export const COLONNES_MAX = 6;
 const LARGEUR_BADGE_EXEMPLE = 72;
 /** Frame width in px under which the "EXEMPLE" badge goes above the code. */
 const CADRE_ETROIT = 480;
@@ -322,7 +321,7 @@ export function TableEnregistrements(p: Proprietes) {
     };
   }, [n]);
 
-  const colonnes = useMemo(() => module.colonnes.slice(0, COLONNES_MAX), [module]);
+  const colonnes = useMemo(() => colonnesListe(module), [module]);
   const champs = useMemo(() => colonnes.map((cle) => module.champs.find((c) => c.cle === cle)), [module, colonnes]);
   // The first column makes room for the "EXEMPLE" badge when example records are shown.
   const avecExemples = useMemo(() => affiches.some((e) => e.est_exemple === true), [affiches]);

@@ -5,7 +5,7 @@ import { ecranDiffere } from "../shell/ecran-differe";
 export const ecranModule: EntreeEcran = {
   ecran: ECRAN_MODULE,
   titreDefaut: "Module métier",
-  estSecondaire: false,
+  estAnnexe: false,
   afficherBarreContextuelle: false,
   afficherBarreInferieure: true,
   afficherBoutonAccueil: true,

@@ -3,7 +3,7 @@
 
 import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import { ecrireEnregistrement, lireTableGardee, listerTable, supprimerEnregistrements, transactionDonnees } from "../donnees/db";
-import { horodatageIso, nouvelUuid } from "../commun/formats";
+import { estampiller, identifiantsEcriture } from "../donnees/estampille";
 import { ordreChargement } from "./espace-logique";
 import type { DemandeMutation, ResultatMutation, TablesExternes } from "../donnees/mutations";
 
@@ -22,8 +22,10 @@ export interface ResultatEcriture {
   conflit?: boolean;
 }
 
-export const MESSAGE_CONFLIT = "Conflit détecté : choisissez la version dans la fenêtre de résolution.";
-export const MESSAGE_HORS_LIGNE = "Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.";
+/** A conflict answered without a text of its own. */
+export const MESSAGE_CONFLIT_PAR_DEFAUT = "Conflit détecté : choisissez la version dans la fenêtre de résolution.";
+/** A change kept offline, answered without a text of its own. */
+export const MESSAGE_HORS_LIGNE_PAR_DEFAUT = "Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.";
 /** How every message of a change kept offline begins (the server's client and this module alike). */
 export const PREFIXE_HORS_LIGNE = "Hors ligne :";
 export const MESSAGE_REFUS_ECRITURE = "Enregistrement refusé par l'appareil maître.";
@@ -32,10 +34,6 @@ export const MESSAGE_REFUS_SUPPRESSION = "Suppression refusée par l'appareil ma
 /** True when changes go to the owner's server rather than to this browser's database. */
 function parMutation(ctx: ContexteDonnees): boolean {
   return ctx.onMutationExterne !== undefined && !ctx.modeFormation;
-}
-
-function texte(v: unknown): string {
-  return v === null || v === undefined ? "" : String(v);
 }
 
 /** The module's records in loaded order (most recently modified first). */
@@ -66,21 +64,16 @@ export async function ecrireValeurs(ctx: ContexteDonnees, valeurs: Valeurs, vers
     const record = await ecrireEnregistrement(ctx.module.table, valeurs, ctx.utilisateur, ctx.modeFormation);
     return { ok: true, record };
   }
-  const maintenant = horodatageIso();
   const record: Valeurs = {
     ...valeurs,
-    id: texte(valeurs.id) || nouvelUuid(),
-    op_uuid: texte(valeurs.op_uuid) || nouvelUuid(),
-    version_enregistrement: versionBase !== undefined ? versionBase + 1 : 1,
-    cree_le: texte(valeurs.cree_le) || maintenant,
-    modifie_le: maintenant,
+    ...estampiller(identifiantsEcriture(valeurs), { version: versionBase, creeLe: valeurs.cree_le }),
     est_formation: false,
   };
   const demande: DemandeMutation = { type: "upsert", table: ctx.module.table, record };
   if (versionBase !== undefined) demande.base_version = versionBase;
   const reponse = await (ctx.onMutationExterne as NonNullable<ContexteDonnees["onMutationExterne"]>)(demande);
-  if (reponse.conflit) return { ok: false, conflit: true, message: reponse.message || MESSAGE_CONFLIT };
-  if (reponse.ok && reponse.horsLigne) return { ok: true, record, message: reponse.message || MESSAGE_HORS_LIGNE };
+  if (reponse.conflit) return { ok: false, conflit: true, message: reponse.message || MESSAGE_CONFLIT_PAR_DEFAUT };
+  if (reponse.ok && reponse.horsLigne) return { ok: true, record, message: reponse.message || MESSAGE_HORS_LIGNE_PAR_DEFAUT };
   if (reponse.ok) return { ok: true, record: reponse.record ?? record, message: reponse.message };
   return { ok: false, message: reponse.message || MESSAGE_REFUS_ECRITURE };
 }

@@ -11,9 +11,8 @@ import type { ModuleDefinition, Valeurs } from "../registres/catalogue-types";
 import type { Permissions } from "../registres/roles";
 import type { Structure } from "../registres/structure";
 import type { Csv } from "./useCsv";
+import { MODULE_CROISSANCE } from "../registres/module-croissance";
 
-/** The module whose list and sheets offer the "Courbes OMS" button. */
-export const MODULE_CROISSANCE = "module2";
 /** The module whose list and sheets offer the "Calendrier PEV" button. */
 export const MODULE_VACCINATIONS = "module1";
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { EcranJournal } from "./EcranJournal";
+import { EcranJournal, horodatageAffiche } from "./EcranJournal";
 import { base, supprimerBase } from "../donnees/db";
 import { definirHorloge } from "../commun/formats";
 import { ajouterJournal } from "../donnees/journal";
@@ -33,10 +33,10 @@ describe("journal screen", () => {
     const lignes = await lignesAffichees();
     expect(lignes[0]).toEqual([]); // header row
     expect(screen.getAllByRole("columnheader").map((c) => c.textContent)).toEqual([
-      "Horodatage UTC", "Utilisateur", "Action", "Cible", "Empreinte",
+      "Horodatage (heure locale)", "Utilisateur", "Action", "Cible", "Empreinte",
     ]);
     expect(lignes.length - 1).toBe(80);
-    expect(lignes[1]).toEqual(["2026-11-18 09:31:25", "awa", "CREATION", "vaccinations_bebe:r85", premiere!.hash_courant.slice(0, 12)]);
+    expect(lignes[1]).toEqual([horodatageAffiche("2026-11-18T09:31:25.000Z"), "awa", "CREATION", "vaccinations_bebe:r85", premiere!.hash_courant.slice(0, 12)]);
     expect(lignes[80][3]).toBe("vaccinations_bebe:r6");
   });
 
@@ -55,5 +55,21 @@ describe("journal screen", () => {
 
     fireEvent.click(screen.getByRole("button", { name: "Fermer le message" }));
     expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  it.each<[string, string, string, string]>([
+    ["UTC", "UTC", "2026-11-18T09:30:00.000Z", "2026-11-18 09:30:00"],
+    ["an hour east of UTC", "Africa/Kinshasa", "2026-11-18T09:30:00.000Z", "2026-11-18 10:30:00"],
+    ["across midnight west of UTC", "America/Sao_Paulo", "2026-11-18T01:05:09.000Z", "2026-11-17 22:05:09"],
+    ["a text that is no time", "Africa/Kinshasa", "pas une dateTxxxxxxxxxxxxx", "pas une date xxxxxx"],
+  ])("shows the time stamps in local time (%s)", (_cas, zone, stocke, affiche) => {
+    const avant = process.env.TZ;
+    process.env.TZ = zone;
+    try {
+      expect(horodatageAffiche(stocke)).toBe(affiche);
+    } finally {
+      if (avant === undefined) delete process.env.TZ;
+      else process.env.TZ = avant;
+    }
   });
 });

@@ -3,13 +3,19 @@
 
 import { useEffect, useState } from "react";
 import { texteErreur } from "../commun/erreurs";
+import { dateHeureLocale } from "../commun/formats";
 import type { JournalEntry } from "../donnees/db";
 import { derniersJournal, verifierJournal } from "../donnees/journal";
 
 export const NOMBRE_ENTREES_ECRAN = 80;
 
-/** "2026-11-18T09:30:00.000Z" → "2026-11-18 09:30:00". */
+/**
+ * The stored UTC time stamp in the reader's local time: "2026-11-18T09:30:00.000Z" →
+ * "2026-11-18 10:30:00" at UTC+1. A text that is no time is shown as stored, cut to 19 characters.
+ */
 export function horodatageAffiche(horodatage: string): string {
+  const moment = new Date(horodatage);
+  if (Number.isFinite(moment.getTime())) return dateHeureLocale(moment);
   return String(horodatage ?? "").replace("T", " ").slice(0, 19);
 }
 
@@ -80,7 +86,7 @@ export function EcranJournal() {
           <table className="tableau-journal" aria-busy={!charge}>
             <thead>
               <tr>
-                <th scope="col">Horodatage UTC</th>
+                <th scope="col">Horodatage (heure locale)</th>
                 <th scope="col">Utilisateur</th>
                 <th scope="col">Action</th>
                 <th scope="col">Cible</th>

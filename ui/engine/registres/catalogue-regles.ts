@@ -77,6 +77,16 @@ export function estChampMontant(champ: Pick<FieldDefinition, "cle" | "type">): b
   return champ.type === "calcule" && MOTS_MONTANT_CALCULE.some((m) => champ.cle.toLowerCase().includes(m));
 }
 
+// ---------------------------------------------------------------- list
+
+/** The list shows at most the first six columns of a module. */
+export const COLONNES_LISTE = 6;
+
+/** The columns the list of a module shows, in order. */
+export function colonnesListe(module: Pick<ModuleDefinition, "colonnes">): readonly string[] {
+  return module.colonnes.slice(0, COLONNES_LISTE);
+}
+
 // ---------------------------------------------------------------- definition builders
 
 /** A signable A4 document of a module. */

@@ -5,10 +5,10 @@ import { calculTotal, champ, compteStatut, compteTous, documentA4, regleAujourdh
 import { EXEMPLES } from "./exemples";
 
 /** The growth module, the one the growth chart reads. */
-export const ID_MODULE_CROISSANCE = "module2";
+export const MODULE_CROISSANCE = "module2";
 
 export const moduleCroissance: ModuleDefinition = {
-  id: ID_MODULE_CROISSANCE,
+  id: MODULE_CROISSANCE,
   nom: "Courbe de croissance (poids, taille, périmètre crânien) et étapes d'éveil",
   nomCourt: "Croissance & Éveil",
   icone: "liste",

@@ -1,7 +1,9 @@
-// The organisation identity printed on documents, and the country table.
+// What is stored under `parametres` "structure": the identity printed on documents and, beside it,
+// the baby's profile; and the country table.
 
-
-export interface Structure {
+/** The identity printed at the head and foot of documents. */
+export interface IdentiteDocuments {
+  /** The name at the head of documents (the family's or the organisation's). */
   nomOrganisme: string;
   /** Extra header lines. */
   niveaux: string[];
@@ -20,11 +22,20 @@ export interface Structure {
   logoDataUrl?: string;
   signatureDataUrl?: string;
   cachetDataUrl?: string;
-  /** The baby's profile (growth charts, home screen): first name, date of birth "JJ/MM/AAAA", sex. */
+}
+
+/**
+ * The baby's profile (growth charts, home screen): first name, date of birth "JJ/MM/AAAA", sex. It is
+ * stored with the identity, so that it travels with backups and the LAN snapshot.
+ */
+export interface ProfilBebeStocke {
   bebePrenom?: string;
   bebeNaissance?: string;
   bebeSexe?: "F" | "M";
 }
+
+/** The stored record: the identity and the baby's profile side by side, under their own keys. */
+export type Structure = IdentiteDocuments & ProfilBebeStocke;
 
 /** A fresh copy of the default identity. */
 export function structureParDefaut(): Structure {

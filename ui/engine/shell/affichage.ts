@@ -32,6 +32,12 @@ export interface ReglagesFormulaire {
   espacementLibellePx: number;
 }
 
+/** Puts the form density on the root element as the CSS variables the forms read. */
+export function appliquerVariablesDensite(r: ReglagesFormulaire, racine: CSSStyleDeclaration = document.documentElement.style): void {
+  racine.setProperty("--hauteur-champ", `${r.hauteurChampPx}px`);
+  racine.setProperty("--espacement-libelle", `${r.espacementLibellePx}px`);
+}
+
 export const BORNES_HAUTEUR = { min: 40, max: 56 } as const;
 export const BORNES_ESPACEMENT = { min: 2, max: 16 } as const;
 

@@ -94,7 +94,7 @@ export interface EntreeEcran {
   /** The title of the phone context bar. */
   titreDefaut: string;
   /** An administrative or help screen, off the main path (home and modules are not). */
-  estSecondaire: boolean;
+  estAnnexe: boolean;
   afficherBarreContextuelle: boolean;
   afficherBarreInferieure: boolean;
   afficherBoutonAccueil: boolean;
@@ -113,7 +113,7 @@ export interface EntreeEcran {
 
 /** Descriptor flags of an administrative or help screen: context bar and home button, no bottom bar. */
 export const ECRAN_SECONDAIRE = {
-  estSecondaire: true,
+  estAnnexe: true,
   afficherBarreContextuelle: true,
   afficherBarreInferieure: false,
   afficherBoutonAccueil: true,

@@ -4,7 +4,7 @@ import { CATALOGUE } from "../../engine/registres/catalogue";
 import type { ContexteEcran } from "../../engine/shell/ecran";
 import { EcranFormation } from "./EcranFormation";
 
-export function FormationBranchee(c: ContexteEcran) {
+export function FormationBranche(c: ContexteEcran) {
   return (
     <EcranFormation
       modules={CATALOGUE}

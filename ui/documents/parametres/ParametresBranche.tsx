@@ -16,14 +16,14 @@ function SelecteurParametres({ emplacement, memoire, onChoisie }: { emplacement:
         typeDocument={type}
         onChange={(o) => {
           onChoisie(choisirOrientation(type, o));
-          emplacement.onChoisie(o === "landscape" ? "paysage" : "portrait");
+          emplacement.onChoisie(o);
         }}
       />
     </div>
   );
 }
 
-export function ParametresBranches(c: ContexteEcran) {
+export function ParametresBranche(c: ContexteEcran) {
   // Read each time the screen opens (the shell mounts it anew at every opening).
   const [memoire, setMemoire] = useState<OrientationMemory>(lireMemoireOrientation);
   return (

@@ -6,8 +6,7 @@ import { EcranCourbesOms } from "./EcranCourbesOms";
 import type { Habillage } from "./pdf-courbes";
 import { useEnregistrementsReels } from "./enregistrements";
 import { enregistrerProfil } from "./profil";
-
-const MODULE_CROISSANCE = "module2";
+import { MODULE_CROISSANCE } from "../registres/module-croissance";
 
 /** The documents' dress: band, organisation header, double rule, title; the numbered footer. */
 export const habillageDocuments: Habillage = {

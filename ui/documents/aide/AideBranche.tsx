@@ -1,17 +1,17 @@
 // The help and about screens over the shell's context (loaded on demand with the screens).
 import { CATALOGUE } from "../../engine/registres/catalogue";
+import { MODULE_CROISSANCE } from "../../engine/registres/module-croissance";
 import type { ContexteEcran } from "../../engine/shell/ecran";
 import { EcranAPropos } from "./EcranAPropos";
 import { EcranAide } from "./EcranAide";
 
 /** The screen id of the growth charts, opened from the growth module's page. */
 const ECRAN_COURBES = "courbes";
-const MODULE_CROISSANCE = "module2";
 /** The screen id of the vaccination calendar, opened from the vaccination module's page. */
 const ECRAN_CALENDRIER = "calendrier";
 const MODULE_VACCINATIONS = "module1";
 
-export function AideBranchee(c: ContexteEcran) {
+export function AideBranche(c: ContexteEcran) {
   return (
     <EcranAide
       catalogue={CATALOGUE}
