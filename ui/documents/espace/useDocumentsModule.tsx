@@ -24,7 +24,7 @@ import { choisirOrientation, lireMemoireOrientation, type Orientation, type Orie
 import { exporterPdf } from "../pdf/exporter";
 import { texteErreur } from "../../engine/commun/erreurs";
 import { imprimerDocument } from "../impression/imprimer";
-import { colonnesListe } from "../../engine/registres/catalogue-regles";
+import { colonnesTableau } from "../../engine/registres/catalogue-regles";
 
 export const MESSAGE_SELECTION_CACHEE = "Aucun élément sélectionné n'est affiché : élargissez la recherche ou les filtres.";
 
@@ -98,7 +98,7 @@ export function useDocumentsModule(o: OptionsDocumentsModule): DocumentsModule {
   const [messageApercu, setMessageApercu] = useState("");
   const [occupe, setOccupe] = useState(false);
   const enCours = useRef(false);
-  const colonnes = colonnesListe(module);
+  const colonnes = colonnesTableau(module);
   const alignement = useAlignementTableau(module, affiches, colonnes);
 
   useEffect(() => {

@@ -7,7 +7,7 @@ import { formaterMontant } from "../commun/formats";
 import { couleurBadge, estChampMontant, libelleEntete, referenceEnregistrement, toutEstSelectionne, type SensTri } from "./espace-logique";
 import { Icone } from "../commun/Icone";
 import { CLASSE_CELLULE_CIBLE, CLASSE_TABLE_ALIGNEE } from "../../documents/composants/useAlignementTableau";
-import { colonnesListe } from "../registres/catalogue-regles";
+import { colonnesTableau } from "../registres/catalogue-regles";
 
 export const HAUTEUR_LIGNE_PX = 48;
 const MARGE_LIGNES = 12;
@@ -321,7 +321,7 @@ export function TableEnregistrements(p: Proprietes) {
     };
   }, [n]);
 
-  const colonnes = useMemo(() => colonnesListe(module), [module]);
+  const colonnes = useMemo(() => colonnesTableau(module), [module]);
   const champs = useMemo(() => colonnes.map((cle) => module.champs.find((c) => c.cle === cle)), [module, colonnes]);
   // The first column makes room for the "EXEMPLE" badge when example records are shown.
   const avecExemples = useMemo(() => affiches.some((e) => e.est_exemple === true), [affiches]);

@@ -82,8 +82,8 @@ export function estChampMontant(champ: Pick<FieldDefinition, "cle" | "type">): b
 /** The list shows at most the first six columns of a module. */
 export const COLONNES_LISTE = 6;
 
-/** The columns the list of a module shows, in order. */
-export function colonnesListe(module: Pick<ModuleDefinition, "colonnes">): readonly string[] {
+/** The columns the workspace table of a module shows, in order. */
+export function colonnesTableau(module: Pick<ModuleDefinition, "colonnes">): readonly string[] {
   return module.colonnes.slice(0, COLONNES_LISTE);
 }
 
