@@ -6,7 +6,7 @@ import { afficherNombre } from "../commun/nombres";
 import { labelCourt } from "../formulaire/libelles";
 import { champStatut, estChampMontant } from "./espace-logique";
 import { Icone } from "../commun/Icone";
-import { Badge } from "./TableEnregistrements";
+import { Badge } from "./LigneEnregistrement";
 
 interface Proprietes {
   module: ModuleDefinition;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { largeurEnteteDeuxLignes, repartirLargeurs } from "./TableEnregistrements";
+import { largeurEnteteDeuxLignes, repartirLargeurs } from "./largeurs-colonnes";
 
 describe("list column widths", () => {
   const preferees = [200, 120, 280];
