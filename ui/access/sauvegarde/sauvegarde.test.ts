@@ -13,8 +13,11 @@ import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
   lireEnveloppe,
+  lireEnveloppeTexte,
+  octetsEnveloppe,
   serialiserEnveloppe,
   type BackupEnvelope,
+  type EnveloppeLue,
 } from "./chiffrement";
 import { texteVersBase64 } from "../../engine/commun/enregistrer-fichier";
 import {
@@ -178,6 +181,74 @@ describe("envelope", () => {
     ["negative iterations", { iterations: -5, sel: new Array(16).fill(0), iv: new Array(12).fill(0), donnees: new Array(20).fill(0) }],
   ])("refuses an envelope with %s before any key derivation", (_, brut) => {
     expect(() => lireEnveloppe(brut)).toThrow(/Enveloppe invalide/);
+  });
+});
+
+describe("file text written and read without JSON", () => {
+  const tous = Array.from({ length: 256 }, (_, i) => i);
+  const enveloppe = (iterations: number, sel: number[], iv: number[], donnees: number[]): BackupEnvelope => ({
+    version: 1,
+    algorithme: "AES-256-GCM",
+    kdf: "PBKDF2-SHA-256",
+    iterations,
+    sel,
+    iv,
+    donnees,
+  });
+  const canonique = enveloppe(600_000, [...SEL], [...IV], [...tous, 0, 9, 10, 99, 100, 255]);
+
+  it.each([
+    ["every byte value", canonique],
+    ["no iterations count (0)", enveloppe(0, [...SEL], [...IV], tous)],
+    ["empty arrays", enveloppe(100_000, [], [], [])],
+    ["one byte each", enveloppe(10_000_000, [7], [0], [255])],
+  ])("writes the bytes of the two-space JSON text: %s", (_n, e) => {
+    const octets = octetsEnveloppe({ iterations: e.iterations, sel: Uint8Array.from(e.sel), iv: Uint8Array.from(e.iv), donnees: Uint8Array.from(e.donnees) });
+    expect(new TextDecoder().decode(octets)).toBe(serialiserEnveloppe(e));
+  });
+
+  const texte = serialiserEnveloppe(canonique);
+  const issue = (lire: () => EnveloppeLue) => {
+    try {
+      const l = lire();
+      return { iterations: l.iterations, sel: [...l.sel], iv: [...l.iv], donnees: [...l.donnees] };
+    } catch {
+      return "refusé";
+    }
+  };
+  it.each([
+    ["as written", texte, true],
+    ["iterations 0", serialiserEnveloppe({ ...canonique, iterations: 0 }), true],
+    ["too few iterations", serialiserEnveloppe({ ...canonique, iterations: 99_999 }), false],
+    ["iterations past 2^53", texte.replace('"iterations": 600000', '"iterations": 9007199254740993'), false],
+    ["salt of 15 bytes", serialiserEnveloppe({ ...canonique, sel: canonique.sel.slice(1) }), false],
+    ["data shorter than the tag", serialiserEnveloppe({ ...canonique, donnees: canonique.donnees.slice(0, 15) }), false],
+    ["empty data", serialiserEnveloppe({ ...canonique, donnees: [] }), false],
+    ["a line break at the end", `${texte}\n`, true],
+    ["compact JSON", JSON.stringify(canonique), true],
+    ["four-space JSON", JSON.stringify(canonique, null, 4), true],
+    ["keys in another order", JSON.stringify({ ...canonique, version: undefined, v: 1 }, null, 2), true],
+    ["version 2", serialiserEnveloppe({ ...canonique, version: 2 }), true],
+    ["a byte with a leading zero", texte.replace("\n    7,", "\n    07,"), false],
+    ["a byte of 256", texte.replace("\n    255,", "\n    256,"), false],
+    ["a byte of 1000", texte.replace("\n    255,", "\n    1000,"), false],
+    ["a negative byte", texte.replace("\n    7,", "\n    -7,"), false],
+    ["a fractional byte", texte.replace("\n    7,", "\n    7.0,"), true],
+    ["a byte as text", texte.replace("\n    7,", '\n    "7",'), false],
+    ["a comma after the last byte", texte.replace(/\n {2}\]\n\}$/, ",\n  ]\n}"), false],
+    ["cut short", texte.slice(0, -5), false],
+    ["cut inside a byte line", texte.slice(0, texte.indexOf('"donnees"') + 40), false],
+    ["no data array", texte.slice(0, texte.indexOf(',\n  "donnees"')) + "\n}", false],
+  ])("reads %s as JSON and lireEnveloppe do", (_n, t, lisible) => {
+    const attendu = issue(() => lireEnveloppe(JSON.parse(t)));
+    expect(issue(() => lireEnveloppeTexte(t))).toEqual(attendu);
+    expect(attendu !== "refusé").toBe(lisible);
+  });
+
+  it("reads a file laid out as written without going through JSON", () => {
+    const parse = vi.spyOn(JSON, "parse");
+    expect(lireEnveloppeTexte(texte).donnees).toEqual(Uint8Array.from(canonique.donnees));
+    expect(parse).not.toHaveBeenCalled();
   });
 });
 

@@ -11,10 +11,10 @@ import type { Structure } from "../../engine/registres/structure";
 import {
   ITERATIONS_SAUVEGARDE,
   LONGUEUR_MIN_PHRASE,
-  chiffrerSauvegarde,
-  dechiffrerSauvegarde,
+  chiffrerOctets,
+  dechiffrerTexteSauvegarde,
   longueurPhrase,
-  serialiserEnveloppe,
+  octetsEnveloppe,
   tirageCryptographique,
   type Tirage,
 } from "./chiffrement";
@@ -60,8 +60,9 @@ export async function creerSauvegarde(
   tirage: Tirage = tirageCryptographique,
 ): Promise<FichierSauvegarde> {
   const contenu = await construireContenu(structure);
-  const enveloppe = await chiffrerSauvegarde(contenu, phrase, ITERATIONS_SAUVEGARDE, tirage);
-  return { nomFichier: nomFichierSauvegarde(), texte: serialiserEnveloppe(enveloppe) };
+  const enveloppe = await chiffrerOctets(contenu, phrase, ITERATIONS_SAUVEGARDE, tirage);
+  // The envelope's text is ASCII: its bytes read as UTF-8 give it unchanged.
+  return { nomFichier: nomFichierSauvegarde(), texte: new TextDecoder().decode(octetsEnveloppe(enveloppe)) };
 }
 
 /**
@@ -96,7 +97,7 @@ export function contenuRestaurable(contenu: ContenuSauvegarde): boolean {
  */
 export async function ouvrirSauvegarde(texte: string, phrase: string): Promise<ContenuSauvegarde> {
   try {
-    const contenu = await dechiffrerSauvegarde(JSON.parse(texte), phrase);
+    const contenu = await dechiffrerTexteSauvegarde(texte, phrase);
     if (!estObjet(contenu) || !contenuRestaurable(contenu)) throw new Error("contenu");
     return contenu;
   } catch {

@@ -2,9 +2,8 @@
 // it travels with backups and the LAN snapshot. Checks, the save (same path as the identity save of
 // the settings) and the home screen line.
 
-import { base, ecrireStructure } from "../donnees/db";
+import { enregistrerStructure } from "../donnees/db";
 import { dateDuJour } from "../commun/formats";
-import { ajouterJournal } from "../donnees/journal";
 import { verifierDateComplete } from "../formulaire/saisie-date";
 import type { ProfilBebeStocke, Structure } from "../registres/structure";
 import { moisRevolus, numeroJour, type Sexe } from "./oms";
@@ -70,16 +69,12 @@ export function appliquerProfil(structure: Structure, saisie: SaisieProfil): Str
 /**
  * Stores an identity carrying a new profile (built by `appliquerProfil`) under `parametres`
  * "structure" and journals it as `MAJ_PARAMETRES` on "structure" with the organisation name, in one
- * transaction, as the identity save of the settings does. A profile that fails the checks is refused.
+ * transaction, through the identity save of the settings. A profile that fails the checks is refused.
  */
 export async function enregistrerProfil(nouvelle: Structure, utilisateur: string): Promise<void> {
   const premiere = Object.values(verifierProfil(saisieDeStructure(nouvelle)))[0];
   if (premiere) throw new Error(premiere);
-  const db = base();
-  await db.transaction("rw", db.parametres, db.journal, async () => {
-    await ecrireStructure(nouvelle);
-    await ajouterJournal(utilisateur, "MAJ_PARAMETRES", "structure", nouvelle.nomOrganisme);
-  });
+  await enregistrerStructure(nouvelle, utilisateur);
 }
 
 /** The home screen line "{prénom} · {n} mois" (completed months), or null without a name and a past date of birth. */
