@@ -4,6 +4,7 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { activite, changementVisibilite, controlePeriodique, nouvelleVeille } from "../connexion/veille";
 import { MESSAGE_ARRIERE_PLAN, MESSAGE_INACTIVITE, type ClientWifi, type EtatClientWifi } from "./session";
+import { useEvenementsClientWifi } from "./useEvenementsClientWifi";
 
 export const PERIODE_SYNCHRO_MS = 4_000;
 export const LIMITE_INACTIVITE_WIFI_MS = 300_000;
@@ -15,6 +16,8 @@ export function useEtatClientWifi(client: ClientWifi): EtatClientWifi {
 
 /** Runs the session timers while `actif` (a token and an account are present). */
 export function useMinuteriesClientWifi(client: ClientWifi, actif: boolean): void {
+  // Besides the rounds: a change on the server is read the moment it is announced.
+  useEvenementsClientWifi(client, actif);
   useEffect(() => {
     if (!actif) return;
     let veille = nouvelleVeille(Date.now());
