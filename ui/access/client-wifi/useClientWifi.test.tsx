@@ -2,8 +2,10 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CLE_JETON_WIFI } from "../../engine/commun/stockage";
+import { DELAI_REPRISE_FLUX_MS } from "./evenements";
 import { lireFile, mettreEnFile } from "./file-hors-ligne";
 import { serveurFactice } from "./serveur-factice";
+import { SourceFactice } from "./source-factice";
 import { ClientWifi } from "./session";
 import { useEtatClientWifi, useMinuteriesClientWifi } from "./useClientWifi";
 
@@ -81,5 +83,34 @@ describe("collaborator session timers", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(result.current.messageRejoindre).toBe("Session Wi-Fi fermée après 5 minutes d'inactivité.");
     expect(result.current.jeton).toBeNull();
+  });
+
+  it("reads the snapshot as soon as the stream announces a revision, and keeps its rounds when the stream fails", async () => {
+    SourceFactice.ouvertes = [];
+    vi.stubGlobal("EventSource", SourceFactice);
+    try {
+      const { s, client } = session();
+      await client.demarrer();
+      const { unmount } = monter(client);
+      const lectures = () => s.requetes.filter((r) => r.chemin === "/api/wifi/snapshot").length;
+      expect(SourceFactice.ouvertes).toHaveLength(1);
+      expect(SourceFactice.ouvertes[0].url).toBe(`/api/wifi/evenements?jeton=${JETON}`);
+      const avant = lectures();
+      await vi.advanceTimersByTimeAsync(500);
+      SourceFactice.ouvertes[0].emettre("revision", "12");
+      await vi.advanceTimersByTimeAsync(10);
+      expect(lectures()).toBe(avant + 1); // at once, not at the 4-second round
+
+      // The stream is given up: the 4-second rounds carry on, and a new stream comes later.
+      SourceFactice.ouvertes[0].abandonner();
+      await vi.advanceTimersByTimeAsync(8000);
+      expect(lectures()).toBe(avant + 3);
+      await vi.advanceTimersByTimeAsync(DELAI_REPRISE_FLUX_MS);
+      expect(SourceFactice.ouvertes).toHaveLength(2);
+      unmount();
+      expect(SourceFactice.ouvertes[1].fermee).toBe(true);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

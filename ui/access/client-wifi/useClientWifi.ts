@@ -4,6 +4,7 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { useVeilleInactivite } from "../connexion/useVeilleInactivite";
 import { MESSAGE_ARRIERE_PLAN, MESSAGE_INACTIVITE, type ClientWifi, type EtatClientWifi } from "./session";
+import { useEvenementsClientWifi } from "./useEvenementsClientWifi";
 
 export const PERIODE_SYNCHRO_MS = 4_000;
 export const LIMITE_INACTIVITE_WIFI_MS = 300_000;
@@ -14,6 +15,8 @@ export function useEtatClientWifi(client: ClientWifi): EtatClientWifi {
 
 /** Runs the session timers while `actif` (a token and an account are present). */
 export function useMinuteriesClientWifi(client: ClientWifi, actif: boolean): void {
+  // Besides the rounds: a change on the server is read the moment it is announced.
+  useEvenementsClientWifi(client, actif);
   // Back on the network, or back in front of the user (a phone slows or stops the timers of a page
   // it does not show): one round at once rather than at the next tick.
   const surRetour = () => {

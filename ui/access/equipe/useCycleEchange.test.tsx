@@ -2,6 +2,7 @@
 import { renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { CycleEchange } from "./cycle-echange";
+import { EVENEMENT_CHANGEMENT_WIFI } from "./reveil-hote";
 import { useCycleEchange } from "./useCycleEchange";
 
 afterEach(() => vi.useRealTimers());
@@ -27,5 +28,20 @@ describe("exchange cycle timer", () => {
     unmount();
     await vi.advanceTimersByTimeAsync(6000);
     expect(executer).toHaveBeenCalledTimes(3);
+  });
+
+  it("runs a round when the host's event reaches the window, only while the server runs", async () => {
+    vi.useFakeTimers();
+    const executer = vi.fn(async () => ({}));
+    const cycle = { demarrer: () => undefined, arreter: () => undefined, executer } as unknown as CycleEchange;
+    const { rerender, unmount } = renderHook(({ actif }) => useCycleEchange(cycle, actif), { initialProps: { actif: true } });
+    window.dispatchEvent(new CustomEvent(EVENEMENT_CHANGEMENT_WIFI));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(executer).toHaveBeenCalledTimes(1);
+    rerender({ actif: false });
+    window.dispatchEvent(new CustomEvent(EVENEMENT_CHANGEMENT_WIFI));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(executer).toHaveBeenCalledTimes(1);
+    unmount();
   });
 });
