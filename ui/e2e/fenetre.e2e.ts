@@ -102,6 +102,11 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       await f.pilote.get("kalixo://app/index.html");
       expect(await f.pilote.getTitle()).toMatch(/^KALIXO Nidora Pro/);
       expect(await f.dansPage<boolean>(`() => typeof window.webkit.messageHandlers.kalixo.postMessage === "function" && window.isSecureContext`)).toBe(true);
+      // On this Linux desktop the text's stack starts at the system's interface font: no family of
+      // another system is looked up first.
+      expect(await f.dansPage<string>(`() => document.documentElement.dataset.polices + " | " + getComputedStyle(document.body).fontFamily`)).toMatch(
+        /^linux \| system-ui,/,
+      );
     });
     const f = fenetre!;
 
