@@ -4,16 +4,14 @@
 // cache in lectures.ts, the plain accessors in acces.ts and the restore in restauration.ts; all
 // are re-exported here, so that callers import from this module only.
 
-import { Dexie, cmp } from "dexie";
 import { CATALOGUE } from "../registres/catalogue";
 import type { Valeurs } from "../registres/catalogue-types";
 import { appliquerCalculs } from "../registres/catalogue-regles";
 import { horodatageIso } from "../commun/formats";
-import { fusionnerStructure, type Structure } from "../registres/structure";
+import type { Structure } from "../registres/structure";
 import { ajouterJournal } from "./journal";
 import { CLE_MARQUEURS, fusionner, marqueursStockes } from "./marqueurs";
-import { base, clesEcritesDepuis, generationDonnees, type Account, type Enregistrement, type LigneFormation } from "./schema";
-import { estObjet } from "../commun/objets";
+import { base, type Enregistrement } from "./schema";
 import { estampiller, identifiantsEcriture } from "./estampille";
 
 export {
