@@ -4,7 +4,7 @@
 
 namespace kalixo {
 
-void CommandRegistry::add(std::string name, std::vector<ArgSpec> args, CommandHandler handler) {
+void CommandRegistry::add(std::string name, std::vector<ArgRule> args, CommandHandler handler) {
   commands_[std::move(name)] = Entry{std::move(args), std::move(handler)};
 }
 
@@ -18,28 +18,28 @@ std::vector<std::string> CommandRegistry::names() const {
 
 namespace {
 
-std::string check_args(const std::vector<ArgSpec>& specs, const Json& args) {
+std::string check_args(const std::vector<ArgRule>& rules, const Json& args) {
   if (!args.is_object()) return "Arguments invalides : un objet JSON est attendu.";
-  for (const auto& spec : specs) {
-    auto it = args.find(spec.name);
-    if (it == args.end()) return "Argument manquant : " + spec.name;
-    switch (spec.type) {
+  for (const auto& rule : rules) {
+    auto it = args.find(rule.name);
+    if (it == args.end()) return "Argument manquant : " + rule.name;
+    switch (rule.type) {
       case ArgType::Text:
-        if (!it->is_string()) return "Argument invalide (texte attendu) : " + spec.name;
+        if (!it->is_string()) return "Argument invalide (texte attendu) : " + rule.name;
         break;
       case ArgType::Boolean:
-        if (!it->is_boolean()) return "Argument invalide (booléen attendu) : " + spec.name;
+        if (!it->is_boolean()) return "Argument invalide (booléen attendu) : " + rule.name;
         break;
       case ArgType::Integer: {
         std::int64_t v = 0;
         if (it->is_number_integer()) {
           if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-            return "Argument hors limites : " + spec.name;
+            return "Argument hors limites : " + rule.name;
           v = it->get<std::int64_t>();
         } else {
-          return "Argument invalide (entier attendu) : " + spec.name;
+          return "Argument invalide (entier attendu) : " + rule.name;
         }
-        if (v < spec.min || v > spec.max) return "Argument hors limites : " + spec.name;
+        if (v < rule.min || v > rule.max) return "Argument hors limites : " + rule.name;
         break;
       }
     }

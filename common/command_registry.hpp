@@ -28,7 +28,8 @@ struct CommandResult {
 
 enum class ArgType { Text, Boolean, Integer };
 
-struct ArgSpec {
+/// What one argument of a command must be: its name, its type and, for an Integer, its bounds.
+struct ArgRule {
   std::string name;
   ArgType type;
   std::int64_t min = INT64_MIN;  // bounds, for Integer only
@@ -40,7 +41,7 @@ using CommandHandler = std::function<CommandResult(const Json& args)>;
 class CommandRegistry {
  public:
   /// Registers (or replaces) a command. Its arguments are checked against `args` before it runs.
-  void add(std::string name, std::vector<ArgSpec> args, CommandHandler handler);
+  void add(std::string name, std::vector<ArgRule> args, CommandHandler handler);
   bool has(std::string_view name) const;
   std::vector<std::string> names() const;
 
@@ -57,7 +58,7 @@ class CommandRegistry {
 
  private:
   struct Entry {
-    std::vector<ArgSpec> args;
+    std::vector<ArgRule> args;
     CommandHandler handler;
   };
   std::map<std::string, Entry, std::less<>> commands_;

@@ -4,14 +4,11 @@
 #include <netinet/in.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include "exchange.hpp"
 #include "limits.hpp"
 #include "mutation.hpp"
+#include "session_handlers.hpp"
 #include "sessions.hpp"
 #include "text_util.hpp"
 
@@ -26,33 +23,7 @@ bool is_page_path(std::string_view path) {
   return last.find('.') == std::string_view::npos;
 }
 
-std::optional<std::string> read_dist_file(std::string_view relative) {
-  namespace fs = std::filesystem;
-  const fs::path file = fs::path("../dist") / fs::path(std::string(relative));
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
-
-std::string_view mime_for_path(std::string_view path) {
-  const std::string p = ascii_lower(path);
-  const std::string_view s = p;
-  if (s.size() < 3) return "application/octet-stream";
-  if (s.size() > 4 && s.ends_with(".html")) return "text/html; charset=utf-8";
-  if (s.ends_with(".js") || s.ends_with(".mjs")) return "application/javascript; charset=utf-8";
-  if (s.ends_with(".css")) return "text/css; charset=utf-8";
-  if (s.ends_with(".svg")) return "image/svg+xml";
-  if (s.ends_with(".png")) return "image/png";
-  if (s.ends_with(".jpg") || s.ends_with(".jpeg")) return "image/jpeg";
-  if (s.ends_with(".json")) return "application/json; charset=utf-8";
-  if (s.ends_with(".woff2")) return "font/woff2";
-  if (s.ends_with(".ico")) return "image/x-icon";
-  return "application/octet-stream";
-}
 
 Response page_response(const AssetLookup& assets) {
   const auto asset = assets ? assets("index.html") : std::nullopt;
@@ -80,14 +51,13 @@ Response page_response(const AssetLookup& assets) {
 
 Response static_response(std::string_view path, const AssetLookup& assets) {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  // "..": climbing out of the served folder is never allowed; a NUL would name another file.
+  // "..": no path climbs out of the interface's files; a NUL would name another file.
   if (path.find("..") != std::string_view::npos || path.find('\0') != std::string_view::npos) {
     return text_response(404, kTypeText, "Not Found");
   }
   if (assets) {
     if (auto asset = assets(path)) return text_response(200, asset->mime, std::move(asset->body));
   }
-  if (auto bytes = read_dist_file(path)) return text_response(200, mime_for_path(path), std::move(*bytes));
   return text_response(404, kTypeText, "Not Found");
 }
 

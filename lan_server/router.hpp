@@ -27,9 +27,7 @@ std::optional<Response> refusal_before_body(const Request& head, WifiRuntime& rt
 
 /// The page document with the meta element before every "</head>" (or in front of it all).
 Response page_response(const AssetLookup& assets);
-/// A static file from the asset table, else from "../dist", else 404.
+/// A static file from the asset table (with the type the table gives it), else 404.
 Response static_response(std::string_view path, const AssetLookup& assets);
-/// Type of a file read from "../dist", by the ending of its lower-cased path.
-std::string_view mime_for_path(std::string_view path);
 
 }  // namespace kalixo::lan

@@ -92,6 +92,39 @@ void touch_session(Json& session, std::uint64_t at) { session[kLastActivity] = a
 
 std::optional<std::uint64_t> session_expiry(const Json& session) { return whole_number_at(session, kExpiry); }
 
+namespace {
+
+/// Idle time of a session; one without a whole-number last activity counts its idle time as now.
+std::uint64_t idle_ms(const Json& session, std::uint64_t now) {
+  const auto last = session_last_activity(session);
+  if (!last) return now;
+  return *last > now ? 0 : now - *last;
+}
+
+}  // namespace
+
+bool session_past_expiry(const Json& session, std::uint64_t now) {
+  const auto expiry = session_expiry(session);
+  return !expiry || now > *expiry;
+}
+
+bool session_idle_too_long(const Json& session, std::uint64_t now) {
+  return idle_ms(session, now) > limits::kSessionIdleMs;
+}
+
+bool session_active(const Json& session, std::uint64_t now) {
+  if (!session.is_object() || session_revoked(session)) return false;
+  return !session_past_expiry(session, now) && !session_idle_too_long(session, now);
+}
+
+Json active_session_view(const WifiState& st, std::uint64_t now) {
+  Json out = Json::array();
+  for (const auto& s : st.sessions) {
+    if (session_active(s, now)) out.push_back(s);
+  }
+  return out;
+}
+
 std::string session_account_id(const Json& session) { return text_at(session, kAccountId); }
 
 }  // namespace kalixo::lan

@@ -12,6 +12,8 @@
 
 namespace kalixo::lan {
 
+struct WifiState;
+
 /// A new session of `account`, signed in at `now` from the device named `device_label`; its
 /// role is the account's, or "operateur" when the account has none.
 Json new_session(const std::string& token, const Json& account, const std::string& device_label,
@@ -37,6 +39,16 @@ void touch_session(Json& session, std::uint64_t at);
 
 /// End of the session's 24 hours; nothing when the stored value is not a whole number.
 std::optional<std::uint64_t> session_expiry(const Json& session);
+
+/// Past its 24 hours, or without a whole-number end.
+bool session_past_expiry(const Json& session, std::uint64_t now);
+/// Unused for longer than the idle limit (5 minutes); one without a whole-number last activity
+/// counts its idle time as `now`.
+bool session_idle_too_long(const Json& session, std::uint64_t now);
+/// Not revoked, not past its 24 hours, used within the last 5 minutes.
+bool session_active(const Json& session, std::uint64_t now);
+/// Full copies of the active sessions, in list order.
+Json active_session_view(const WifiState& st, std::uint64_t now);
 
 /// The `id` of the session's account; empty when missing.
 std::string session_account_id(const Json& session);

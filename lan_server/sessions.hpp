@@ -1,6 +1,7 @@
 #pragma once
-// Joining and signing in: server information, salt lookup, invitation check, sign-in with first
-// access, sessions and their check, sign-out.
+// Session tokens, the accounts' lookups and the check made for every request that needs a session.
+// The joining and signing-in routes are in session_handlers.hpp, a session's lifetime in
+// session_record.hpp.
 
 #include <cstdint>
 #include <optional>
@@ -18,12 +19,14 @@ std::string make_token();
 
 /// `actif` is the JSON value true.
 bool account_active(const Json& account);
+/// `premier_acces` is the JSON value true: the next sign-in must set a new PIN and password.
+bool first_access_pending(const Json& account);
+/// `mot_de_passe_hash_hex` is a non-empty text.
+bool has_password(const Json& account);
 /// A copy without `sel_hex`, `pin_hash_hex` and `mot_de_passe_hash_hex`.
 Json public_account(const Json& account);
-/// Not revoked, not past its 24 hours, used within the last 5 minutes.
-bool session_active(const Json& session, std::uint64_t now);
-/// Full copies of the active sessions, in list order.
-Json active_session_view(const WifiState& st, std::uint64_t now);
+/// First account whose lower-cased identifier equals `wanted` (already lower-cased).
+Json* find_account_by_identifier(WifiState& st, std::string_view wanted);
 
 /// Outcome of the check made for every protected request: the account, or a 401 answer.
 struct SessionCheck {
@@ -42,15 +45,5 @@ struct SignedIn {
   const Request& req;
   const Json& body;     // the body of a POST as a JSON object (else an empty object)
 };
-
-/// Marks every session holding this token revoked; true when one did.
-bool revoke_sessions_with_token(WifiState& st, std::string_view token);
-
-/// Each takes the lock for its whole work.
-Response handle_info(WifiRuntime& rt);
-Response handle_salt(WifiRuntime& rt, const Request& req);
-Response handle_rejoindre(WifiRuntime& rt, const Request& req);
-Response handle_login(WifiRuntime& rt, const Request& req);
-Response handle_logout(WifiRuntime& rt, const Request& req);
 
 }  // namespace kalixo::lan

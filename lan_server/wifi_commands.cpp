@@ -10,7 +10,7 @@
 #include "exchange.hpp"
 #include "http_response.hpp"
 #include "listener.hpp"
-#include "sessions.hpp"
+#include "session_record.hpp"
 #include "state_file.hpp"
 #include "wifi_state.hpp"
 
@@ -42,7 +42,7 @@ std::shared_ptr<WifiRuntime> make_wifi_runtime() { return std::make_shared<WifiR
 
 void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRuntime> runtime, AssetLookup assets) {
   registry.add("demarrer_serveur_wifi",
-               {ArgSpec{"port", ArgType::Integer, 0, 65535}, ArgSpec{"snapshotJson", ArgType::Text}},
+               {ArgRule{"port", ArgType::Integer, 0, 65535}, ArgRule{"snapshotJson", ArgType::Text}},
                [runtime, assets](const Json& args) {
                  WifiRuntime& rt = *runtime;
                  const std::string& text = args["snapshotJson"].get_ref<const std::string&>();
@@ -70,7 +70,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
 
   registry.add("etat_serveur_wifi", {}, [runtime](const Json&) { return status_text(*runtime); });
 
-  registry.add("maj_snapshot_wifi", {ArgSpec{"snapshotJson", ArgType::Text}}, [runtime](const Json& args) {
+  registry.add("maj_snapshot_wifi", {ArgRule{"snapshotJson", ArgType::Text}}, [runtime](const Json& args) {
     WifiRuntime& rt = *runtime;
     auto optional_text = [&args](const char* name) -> std::optional<std::string> {
       const auto it = args.find(name);
@@ -159,7 +159,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
   // The owner's page wrote every change before `accuse` (and stored the accounts and invitations
   // of that pull): they leave the queue and the state file. A changed flag stays set when the
   // server changed accounts or invitations again since that pull.
-  registry.add("acquitter_mutations_wifi", {ArgSpec{"accuse", ArgType::Integer, 0}}, [runtime](const Json& args) {
+  registry.add("acquitter_mutations_wifi", {ArgRule{"accuse", ArgType::Integer, 0}}, [runtime](const Json& args) {
     WifiRuntime& rt = *runtime;
     const auto mark = static_cast<std::uint64_t>(args["accuse"].get<std::int64_t>());
     std::lock_guard guard(rt.lock);
@@ -184,10 +184,10 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
     return CommandResult::Text(to_json_text(out));
   });
 
-  registry.add("revoquer_session_wifi", {ArgSpec{"token", ArgType::Text}}, [runtime](const Json& args) {
+  registry.add("revoquer_session_wifi", {ArgRule{"token", ArgType::Text}}, [runtime](const Json& args) {
     WifiRuntime& rt = *runtime;
     std::lock_guard guard(rt.lock);
-    revoke_sessions_with_token(rt.state, args["token"].get_ref<const std::string&>());
+    revoke_sessions_holding(rt.state.sessions, args["token"].get_ref<const std::string&>());
     write_state_file(rt.state, rt.now_ms());
     return CommandResult::Nothing();
   });

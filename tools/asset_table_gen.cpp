@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/mime.hpp"
+#include "common/mime.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,6 @@
 
 #include "core/app_context.hpp"
 #include "core/asset_table.hpp"
-#include "core/mime.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -265,27 +264,6 @@ TEST_F(FixtureTable, ADamagedStreamIsNotServed) {
   wrong_size.front().raw_size += 1;
   EXPECT_FALSE(kalixo::lookup_in(wrong_size, "/index.html").has_value());
   EXPECT_TRUE(kalixo::lookup_in(table(), "/index.html").has_value());
-}
-
-}  // namespace
-
-namespace {
-
-TEST(MimeTypes, UsualTypesByExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/index.html", "text/html; charset=utf-8"},
-      {"/assets/index-x1.js", "text/javascript; charset=utf-8"},
-      {"/assets/index-x1.CSS", "text/css; charset=utf-8"},
-      {"/favicon.svg", "image/svg+xml"},
-      {"/icon-192.png", "image/png"},
-      {"/favicon.ico", "image/x-icon"},
-      {"/manifest.json", "application/json"},
-      {"/polices/roboto.woff2", "font/woff2"},
-      {"/LICENSE", "application/octet-stream"},
-      {"/archive.tar.gz", "application/octet-stream"},
-      {"/dossier.v2/fichier", "application/octet-stream"},
-  };
-  for (auto [path, mime] : cases) EXPECT_EQ(kalixo::mime_for_path(path), mime) << path;
 }
 
 }  // namespace

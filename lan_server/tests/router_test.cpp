@@ -107,7 +107,8 @@ TEST_P(Page, CarriesTheCollaboratorMark) {
 INSTANTIATE_TEST_SUITE_P(Cases, Page, ::testing::ValuesIn(kPageCases),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
-// Without an "index.html" in the table: the page is 404, static files come from "../dist".
+// Without an "index.html" in the table: the page is 404, and so is every static file, even with a
+// built interface lying in "../dist" beside the working folder: only the table is served.
 class DistFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -126,30 +127,18 @@ class DistFolder : public ::testing::Test {
   std::filesystem::path old_cwd_;
 };
 
-TEST_F(DistFolder, ServesFilesBelowDistOnly) {
+TEST_F(DistFolder, ServesNothingFromDisk) {
   const auto empty = memory_assets({});
-  struct Row {
-    const char* path;
-    int status;
-    const char* type;
-    const char* body;
-  } rows[] = {
-      {"/assets/style.CSS", 200, "text/css; charset=utf-8", "body{}"},
-      {"/favicon.ico", 200, "image/x-icon", "ico"},
-      {"/../secret.txt", 404, "text/plain", "Not Found"},
-      {"/assets/../../secret.txt", 404, "text/plain", "Not Found"},
-      {"/missing.js", 404, "text/plain", "Not Found"},
-      {"/folder.js", 404, "text/plain", "Not Found"},
-  };
-  for (const auto& row : rows) {
+  for (const char* path : {"/assets/style.CSS", "/favicon.ico", "/../secret.txt", "/assets/../../secret.txt",
+                           "/missing.js", "/folder.js"}) {
     WifiRuntime rt;
     Request req;
     req.method = "GET";
-    req.path = row.path;
+    req.path = path;
     const Response r = route_request(req, rt, empty);
-    EXPECT_EQ(r.status, row.status) << row.path;
-    EXPECT_EQ(r.content_type, row.type) << row.path;
-    EXPECT_EQ(r.body, row.body) << row.path;
+    EXPECT_EQ(r.status, 404) << path;
+    EXPECT_EQ(r.content_type, "text/plain") << path;
+    EXPECT_EQ(r.body, "Not Found") << path;
   }
   WifiRuntime rt;
   Request page;
@@ -159,30 +148,6 @@ TEST_F(DistFolder, ServesFilesBelowDistOnly) {
   EXPECT_EQ(r.status, 404);
   EXPECT_EQ(r.body, "index.html introuvable");
 }
-
-struct MimeCase {
-  const char* path;
-  const char* type;
-};
-
-void PrintTo(const MimeCase& c, std::ostream* os) { *os << "\"" << c.path << "\""; }
-
-const MimeCase kMimeCases[] = {
-    {"index.html", "text/html; charset=utf-8"},  {".html", "text/html; charset=utf-8"},
-    {"a.HTML", "text/html; charset=utf-8"},      {"app.js", "application/javascript; charset=utf-8"},
-    {"m.mjs", "application/javascript; charset=utf-8"}, {"s.css", "text/css; charset=utf-8"},
-    {"i.svg", "image/svg+xml"},                  {"i.png", "image/png"},
-    {"i.jpg", "image/jpeg"},                     {"i.JPEG", "image/jpeg"},
-    {"d.json", "application/json; charset=utf-8"}, {"f.woff2", "font/woff2"},
-    {"favicon.ico", "image/x-icon"},             {"notes.txt", "application/octet-stream"},
-    {"js", "application/octet-stream"},          {"a.woff", "application/octet-stream"},
-};
-
-class Mime : public ::testing::TestWithParam<MimeCase> {};
-
-TEST_P(Mime, ByEnding) { EXPECT_EQ(mime_for_path(GetParam().path), GetParam().type) << GetParam().path; }
-
-INSTANTIATE_TEST_SUITE_P(Endings, Mime, ::testing::ValuesIn(kMimeCases));
 
 TEST(AnswerFormat, HeadersByteForByte) {
   const struct {

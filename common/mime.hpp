@@ -1,5 +1,7 @@
 #pragma once
-// MIME types of the embedded interface files, chosen by file extension (case-insensitive).
+// MIME types of the interface's files, chosen by file extension (case-insensitive). The asset table
+// generator stamps each embedded file with its type from here; the host's window and the LAN server
+// both serve that table, so both answer each file with the same type.
 
 #include <string_view>
 
