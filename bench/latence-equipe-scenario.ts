@@ -126,10 +126,18 @@ export async function chronometrer(
   return { versProprietaire, versTelephone };
 }
 
-export async function mesurer(options: { enregistrements: number; port: number; lignes: number }): Promise<void> {
+/** Phones without `EventSource`: they learn of changes by their 4-second rounds only. */
+export async function sansFluxEvenements(c: BrowserContext): Promise<void> {
+  await c.addInitScript(() => {
+    delete (window as { EventSource?: unknown }).EventSource;
+  });
+}
+
+export async function mesurer(options: { enregistrements: number; port: number; lignes: number; sansEvenements?: boolean }): Promise<void> {
   if (!existsSync(BINAIRE)) throw new Error(`${BINAIRE} est introuvable : construisez l'application (cmake --build build).`);
   const dossier = await mkdtemp(join(tmpdir(), "kalixo-latence-"));
-  const hote = HoteCommandes.lancer(BINAIRE, dossier);
+  // Without events: the owner's page and the phones only poll (every 2 s and 4 s), as before.
+  const hote = HoteCommandes.lancer(BINAIRE, dossier, { evenements: !options.sansEvenements });
   const statique = await demarrerServeur();
   let navigateur: Browser | undefined;
   const contextes: BrowserContext[] = [];
@@ -147,6 +155,7 @@ export async function mesurer(options: { enregistrements: number; port: number; 
       return r;
     });
     const proprietaire = await co.newPage();
+    hote.relayerVers(proprietaire);
     await proprietaire.goto(statique.url);
     await creerProprietaire(proprietaire);
     if (options.lignes > 0) await remplir(proprietaire, options.lignes);
@@ -160,6 +169,7 @@ export async function mesurer(options: { enregistrements: number; port: number; 
     for (const code of codes) {
       const c = await navigateur.newContext({ viewport: FORMATS.telephone, locale: "fr-FR" });
       contextes.push(c);
+      if (options.sansEvenements) await sansFluxEvenements(c);
       const t = await c.newPage();
       await rejoindre(t, `http://127.0.0.1:${options.port}/rejoindre-equipe?invite=${code}`);
       await ouvrirModule(t, "module3");

@@ -6,6 +6,8 @@
 // WebKitWebDriver; displays :91-:93, driver ports 4491-4495, server ports 18491-18498) instead of
 // the command driver behind a page-side stand-in; also times the exchange cycle's parts in the page.
 // --instantane=FILE (with --fenetre): keeps the last snapshot text the page pushed.
+// --sans-evenements: as before the live notices: the host's notice to the owner's page is dropped
+// and the phones have no EventSource, so both sides learn of changes by polling only.
 // Needs ui/dist (npm run build in ui/) and build/kalixo-nidora. Prints each save, then median and worst.
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -20,15 +22,17 @@ const vite = await createServer({ root: ui, configFile: false, logLevel: "error"
 try {
   const enregistrements = Number(args.enregistrements ?? 12);
   const lignes = Number(args.lignes ?? 0);
+  const sansEvenements = Boolean(args["sans-evenements"]);
+  const mode = sansEvenements ? "sans événements (sondage seul)" : "avec événements";
   if (args.fenetre) {
     const { mesurerFenetre } = await vite.ssrLoadModule(join(ici, "latence-fenetre-scenario.ts"));
-    console.log(`Latence équipe Wi-Fi, propriétaire dans la fenêtre de bureau — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire`);
-    await mesurerFenetre({ enregistrements, lignes, garderSnapshot: args.instantane });
+    console.log(`Latence équipe Wi-Fi, propriétaire dans la fenêtre de bureau — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire, ${mode}`);
+    await mesurerFenetre({ enregistrements, lignes, garderSnapshot: args.instantane, sansEvenements });
   } else {
     const { mesurer } = await vite.ssrLoadModule(join(ici, "latence-equipe-scenario.ts"));
     const port = Number(args.port ?? 18481);
-    console.log(`Latence équipe Wi-Fi — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire, serveur sur 127.0.0.1:${port}`);
-    await mesurer({ enregistrements, port, lignes });
+    console.log(`Latence équipe Wi-Fi — ${enregistrements} enregistrements, ${lignes} lignes chez le propriétaire, serveur sur 127.0.0.1:${port}, ${mode}`);
+    await mesurer({ enregistrements, port, lignes, sansEvenements });
   }
 } finally {
   await vite.close();

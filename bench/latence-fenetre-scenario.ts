@@ -16,7 +16,7 @@ import { ouvrirModule } from "../ui/e2e/module-pages";
 import { BINAIRE_HOTE, Fenetre, descendants, outilsManquants, pause, portLibreParmi, terminer } from "../ui/e2e/fenetre-pilote";
 import { semer } from "./echelle-mesures.js";
 import { tablesDeBanc } from "./lignes-page";
-import { chronometrer, resume } from "./latence-equipe-scenario";
+import { chronometrer, resume, sansFluxEvenements } from "./latence-equipe-scenario";
 
 const BASE = "kalixo_com_kalixo_nidora";
 
@@ -35,7 +35,15 @@ interface Appel {
  * to the bench's port, times every call, keeps the last snapshot text and notes, for each meal a
  * pull brought, its id and when the pull answered.
  */
-const SONDE = `(port) => {
+const SONDE = `(port, sansEvenements) => {
+  // Without events: the host's notice of a phone's change never reaches the page, which then only
+  // runs its 2-second rounds, as before the notice existed.
+  if (sansEvenements) {
+    const envoyerEvenement = window.dispatchEvent;
+    window.dispatchEvent = function (e) {
+      return e && e.type === "kalixo-changement-wifi" ? true : envoyerEvenement.call(this, e);
+    };
+  }
   // On the handler's prototype: the page may get a new wrapper object for the handler after a
   // garbage collection, and a property set on the old one would be lost with it.
   const h = window.webkit.messageHandlers.kalixo;
@@ -130,7 +138,7 @@ async function dansLePilote(lignes: string[]): Promise<number[]> {
   }
 }
 
-export async function mesurerFenetre(options: { enregistrements: number; lignes: number; garderSnapshot?: string }): Promise<void> {
+export async function mesurerFenetre(options: { enregistrements: number; lignes: number; garderSnapshot?: string; sansEvenements?: boolean }): Promise<void> {
   const manque = outilsManquants();
   if (manque.length > 0) throw new Error(`Outil(s) absent(s) : ${manque.join(", ")}.`);
   let fenetre: Fenetre | null = null;
@@ -160,7 +168,7 @@ export async function mesurerFenetre(options: { enregistrements: number; lignes:
     await f.titre("Équipe & Wi-Fi local");
     const codes = [await f.inviterOperateur("Papa Mabiala", "papa"), await f.inviterOperateur("Nounou Awa", "nounou")];
     const port = await portLibreParmi([18491, 18492, 18493, 18494, 18495, 18496, 18497, 18498]);
-    await f.dansPage(SONDE, port);
+    await f.dansPage(SONDE, port, Boolean(options.sansEvenements));
     await f.cliquer("Activer le partage Wi-Fi local");
     await f.message(/^Partage Wi-Fi local actif sur /, 60_000);
     const taille = await f.dansPage<number>(`() => window.__bancLatence.snapshot.length`);
@@ -172,6 +180,7 @@ export async function mesurerFenetre(options: { enregistrements: number; lignes:
     for (const code of codes) {
       const c = await navigateur.newContext({ viewport: FORMATS.telephone, locale: "fr-FR" });
       contextes.push(c);
+      if (options.sansEvenements) await sansFluxEvenements(c);
       const t = await c.newPage();
       await rejoindre(t, `http://127.0.0.1:${port}/rejoindre-equipe?invite=${code}`);
       await ouvrirModule(t, "module3");

@@ -49,6 +49,18 @@ inline constexpr int kMaxConnectionsPerAddress = 16;
 /// trickling bytes holds its slot for a bounded time.
 inline constexpr std::chrono::milliseconds kRequestDeadline{15'000};
 
+/// An event stream sends a comment this often when nothing happened, so that the phone's browser
+/// and the network between them keep the idle connection open.
+inline constexpr std::chrono::milliseconds kStreamKeepAlive{15'000};
+/// An event stream looks at its session, at the peer and at the running flag this often, so a
+/// revoked session or a stop ends it within about this long.
+inline constexpr std::chrono::milliseconds kStreamCheck{1'000};
+/// Event streams open at once, in all: each holds a connection slot for as long as its page is
+/// open, so streams alone never fill every slot and requests always find one.
+inline constexpr int kMaxEventStreams = 32;
+/// Event streams open at once for one client address: a page needs one, a few tabs a few.
+inline constexpr int kMaxEventStreamsPerAddress = 4;
+
 /// Sign-in, join and sign-out carry a few short texts: larger bodies are refused unread.
 inline constexpr std::size_t kMaxSmallBodyBytes = 16u * 1024u;
 

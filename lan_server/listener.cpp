@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/platform/io.hpp"
+#include "events.hpp"
 #include "http_request.hpp"
 #include "http_response.hpp"
 #include "limits.hpp"
@@ -290,6 +291,18 @@ void serve_connection(int fd, const std::string& client_address, WifiRuntime& rt
   Request request = std::move(got.request);
   request.client_address = client_address;
 
+  if (!early && is_event_stream_request(request)) {
+    try {
+      serve_event_stream(fd, request, rt);
+    } catch (...) {
+      // The stream simply ends; the page falls back to its periodic refresh.
+    }
+    close_gracefully(fd);
+    return;
+  }
+  const bool announce = !early && may_announce_changes(request);
+  const ChangeMark before = announce ? change_mark(rt) : ChangeMark{};
+
   Response response;
   if (early) {
     response = std::move(*early);
@@ -300,6 +313,7 @@ void serve_connection(int fd, const std::string& client_address, WifiRuntime& rt
       response = text_response(500, kTypeText, "Internal Server Error");
     }
   }
+  if (announce) announce_changes(rt, before);
   // Head and body go out without joining them into one copy; write failures are ignored.
   if (platform::send_all(fd, serialize_head(response), !response.body.empty()) == 0) {
     platform::send_all(fd, response.body);

@@ -45,6 +45,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
                {ArgRule{"port", ArgType::Integer, 0, 65535}, ArgRule{"snapshotJson", ArgType::Text}},
                [runtime, assets](const Json& args) {
                  WifiRuntime& rt = *runtime;
+                 const WakeStreamsOnExit wake(rt.events);
                  const std::string& text = args["snapshotJson"].get_ref<const std::string&>();
                  const Json snapshot = Json::parse(text, nullptr, false);
                  if (!snapshot.is_discarded()) {
@@ -65,6 +66,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
 
   registry.add("arreter_serveur_wifi", {}, [runtime](const Json&) {
     runtime->running.store(false);
+    runtime->events.wake();  // open event streams end now rather than at their next check
     return CommandResult::Nothing();
   });
 
@@ -72,6 +74,7 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
 
   registry.add("maj_snapshot_wifi", {ArgRule{"snapshotJson", ArgType::Text}}, [runtime](const Json& args) {
     WifiRuntime& rt = *runtime;
+    const WakeStreamsOnExit wake(rt.events);
     auto optional_text = [&args](const char* name) -> std::optional<std::string> {
       const auto it = args.find(name);
       if (it == args.end() || it->is_null()) return std::nullopt;

@@ -14,6 +14,7 @@
 #include "common/json.hpp"
 #include "compression.hpp"
 #include "connection_gate.hpp"
+#include "events.hpp"
 #include "limits.hpp"
 #include "throttle.hpp"
 
@@ -96,6 +97,8 @@ struct WifiRuntime {
   ConnectionGate connections{limits::kMaxConnections, limits::kMaxConnectionsPerAddress};
   /// Time a connection has to deliver its whole request; shortened by tests. Set before start.
   std::chrono::milliseconds request_deadline = limits::kRequestDeadline;
+  /// Event streams and the owner's notice of collaborators' changes.
+  EventHub events;
 
   WifiRuntime();
   ~WifiRuntime();

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "core/assets.hpp"
 #include "core/host_commands.hpp"
 #include "lan_server/wifi_commands.hpp"
+#include "lan_server/wifi_state.hpp"
 #include "platform/shell.hpp"
 #include "platform/thread.hpp"
 
@@ -32,14 +35,28 @@ namespace {
 
 constexpr const char* kStartFailure = "Erreur au démarrage de l'application KALIXO";
 
-int run_command_loop(const kalixo::CommandRegistry& registry) {
+int run_command_loop(const kalixo::CommandRegistry& registry, kalixo::lan::WifiRuntime& runtime) {
   // Lines can be megabytes long (snapshots): read them in blocks, not one C stdio call per byte.
   std::ios::sync_with_stdio(false);
+  // With KALIXO_EVENEMENTS=1, a collaborator's change waiting on the LAN server is announced on a
+  // line of its own between the answers (what the window tells its page), for the browser tests'
+  // stand-in bridge.
+  static std::mutex out;  // also used by a server thread that may still announce after the loop
+  const char* events = std::getenv("KALIXO_EVENEMENTS");
+  if (events != nullptr && std::string_view(events) == "1") {
+    runtime.events.set_owner_notice([] {
+      const std::lock_guard guard(out);
+      std::cout << "{\"evenement\":\"changement_wifi\"}\n" << std::flush;
+    });
+  }
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << registry.dispatch_line(line) << '\n' << std::flush;
+    const std::string answer = registry.dispatch_line(line);
+    const std::lock_guard guard(out);
+    std::cout << answer << '\n' << std::flush;
   }
+  runtime.events.set_owner_notice({});
   return 0;
 }
 
@@ -115,7 +132,7 @@ int main(int argc, char** argv) {
   auto print_preparation = std::make_shared<kalixo::PrintPreparation>();
   kalixo::register_print_command(registry, print_preparation);
 
-  if (command_mode) return run_command_loop(registry);
+  if (command_mode) return run_command_loop(registry, *runtime);
 
   // 2. The application context, prepared on a thread with a large stack.
   kalixo::AppContext context;
@@ -135,6 +152,10 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     options.extra_script = text.str();
   }
+  // A collaborator's change tells the page at once, which then runs its exchange round.
+  options.watch_collaborators = [runtime](std::function<void()> tell_page) {
+    runtime->events.set_owner_notice(std::move(tell_page));
+  };
   options.print = print_preparation;
   // The desktop smoke test prints to files through the real print dialog; never set otherwise.
   if (const char* folder = std::getenv("KALIXO_TEST_PRINT_DIR"); folder != nullptr && *folder != '\0') {

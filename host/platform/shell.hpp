@@ -2,6 +2,7 @@
 // The desktop window: one native window holding a web view that shows the interface from the asset
 // table and routes the page's command calls to the registry.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct ShellOptions {
   /// Tests only (KALIXO_TEST_PRINT_DIR): the print dialog opens on the file printer, which writes
   /// "impression-<n>.pdf" into this folder (n counts the prints from 1).
   std::string test_print_dir;
+  /// Called once the web view exists, with a function any thread may call to tell the page that
+  /// a collaborator's change waits on the LAN server.
+  std::function<void(std::function<void()>)> watch_collaborators;
 };
 
 /// Opens the window and runs the event loop until the window is closed. Answers the error text when

@@ -2,7 +2,7 @@
 // command bridge), driven over WebDriver under a virtual display: first start, examples, a
 // vaccination and its record sheet PDF saved by the host, a collaborator invited, the LAN server
 // started, a phone (headless Chromium on loopback) joining and writing a growth record that the
-// window shows with its journal entry, an encrypted backup saved and restored, lock and unlock.
+// window shows at once (the host wakes the page) with its journal entry, an encrypted backup saved and restored, lock and unlock.
 import { spawnSync } from "node:child_process";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -221,13 +221,16 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
       expect(await f.trouver(new RegExp(echapper(CODE_SUIVI)), "ligne", "table.table-enregistrements")).toBeNull();
     });
 
-    await etape("le téléphone enregistre ; la liste ouverte de la fenêtre la montre en 5 s", async () => {
+    await etape("le téléphone enregistre ; l'hôte réveille la page, la liste ouverte la montre en 3 s", async () => {
+      // The host's notice reaches the page as an event on its window.
+      await f.dansPage(`() => { window.__reveils = 0; window.addEventListener("kalixo-changement-wifi", () => window.__reveils++); }`);
       envoiTelephone = Date.now();
       await formulaire(telephone!).enregistrer.click();
-      await f.element(new RegExp(echapper(CODE_SUIVI)), "ligne", { dans: "table.table-enregistrements", ms: 5_000 });
+      await f.element(new RegExp(echapper(CODE_SUIVI)), "ligne", { dans: "table.table-enregistrements", ms: 3_000 });
       const delai = Date.now() - envoiTelephone;
       console.info(`Fenêtre réelle : mesure du téléphone affichée ${delai} ms après son enregistrement.`);
-      expect(delai).toBeLessThanOrEqual(5_500);
+      expect(delai).toBeLessThanOrEqual(3_000);
+      expect(await f.dansPage<number>(`() => window.__reveils`)).toBeGreaterThanOrEqual(1);
       await espace(telephone!, "module2").ligne(CODE_SUIVI).first().waitFor();
     });
 

@@ -7,19 +7,42 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import type { BrowserContext, Page } from "playwright-core";
 
+const LIGNE_CHANGEMENT_WIFI = '{"evenement":"changement_wifi"}';
+/** The event the window's host dispatches on the page's window (see access/equipe/reveil-hote.ts). */
+const EVENEMENT_PAGE = "kalixo-changement-wifi";
+
 /** One host process with its own user folders under `dossier` (HOME, USERPROFILE, LOCALAPPDATA, XDG). */
 export class HoteCommandes {
   private attente: ((ligne: string) => void)[] = [];
+  private ecouteurs: (() => void)[] = [];
   private constructor(
     private readonly processus: ChildProcessWithoutNullStreams,
     readonly dossier: string,
   ) {
-    createInterface({ input: processus.stdout }).on("line", (ligne) => this.attente.shift()?.(ligne));
+    createInterface({ input: processus.stdout }).on("line", (ligne) => {
+      // A collaborator's change announced between two answers (hosts started with `evenements`).
+      if (ligne === LIGNE_CHANGEMENT_WIFI) for (const f of this.ecouteurs) f();
+      else this.attente.shift()?.(ligne);
+    });
   }
 
-  static lancer(binaire: string, dossier: string): HoteCommandes {
+  /** `evenements`: the host also announces collaborators' changes, as the window tells its page. */
+  static lancer(binaire: string, dossier: string, options: { evenements?: boolean } = {}): HoteCommandes {
     const env = { ...process.env, HOME: dossier, USERPROFILE: dossier, LOCALAPPDATA: join(dossier, "local"), XDG_DATA_HOME: join(dossier, "data"), XDG_CONFIG_HOME: join(dossier, "config") };
+    if (options.evenements) Object.assign(env, { KALIXO_EVENEMENTS: "1" });
     return new HoteCommandes(spawn(binaire, ["--commands"], { env, stdio: ["pipe", "pipe", "pipe"] }), dossier);
+  }
+
+  /** Calls `f` at each collaborator's change the host announces. */
+  surChangementWifi(f: () => void): void {
+    this.ecouteurs.push(f);
+  }
+
+  /** Each announced change reaches `page` as the window's host delivers it: an event on its window. */
+  relayerVers(page: Page): void {
+    this.surChangementWifi(() => {
+      void page.evaluate((nom) => window.dispatchEvent(new CustomEvent(nom)), EVENEMENT_PAGE).catch(() => undefined);
+    });
   }
 
   /** Sends one request; its answer, since the host answers line by line in order. */

@@ -13,6 +13,7 @@
 
 #include "core/navigation.hpp"
 #include "platform/gpu.hpp"
+#include "platform/linux/page_notice.hpp"
 #include "platform/linux/script_message.hpp"
 #include "platform/opener.hpp"
 #include "platform/shell.hpp"
@@ -410,6 +411,7 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   }
   shell.window = window;
   shell.view = view;
+  if (options.watch_collaborators) options.watch_collaborators(page_event_notifier(view, kCollaboratorChangeEvent));
   if (options.automation) gtk::connect(view, "close", on_automation_close, &shell);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   // Copy buttons of the interface (invitation links, shared texts) write to the clipboard.
