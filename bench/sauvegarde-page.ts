@@ -106,15 +106,17 @@ async function lancer(o: Options) {
   const [tOctets, octetsFichier] = await chrono(() => octetsEnveloppe(enveloppe));
   const [tTexte, texte] = await chrono(() => new TextDecoder().decode(octetsFichier));
   const [tB64, b64] = await chrono(() => contenuBase64(texte));
+  const [tB64Octets] = await chrono(() => contenuBase64(octetsFichier));
   mesures[`export : lecture des ${parModule * 5} fiches`] = tLecture;
   mesures["export : dérivation + chiffrement AES-256-GCM"] = tChiffre;
   mesures["export : octets du fichier (un octet par ligne)"] = tOctets;
   mesures["export : texte du fichier"] = tTexte;
-  mesures["export : Base-64 pour l'enregistreur"] = tB64;
+  mesures["export : Base-64 du texte"] = tB64;
+  mesures["export : Base-64 des octets (ce que remet le dialogue)"] = tB64Octets;
   const exports: number[] = [];
   const exportsListes: number[] = [];
   for (let i = 0; i < o.tours; i++) {
-    exports.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).texte)))[0]);
+    exports.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).octets)))[0]);
     exportsListes.push(
       (await chrono(async () => contenuBase64(serialiserEnveloppe(await chiffrerSauvegarde(await construireContenu(structure), PHRASE)))))[0],
     );
