@@ -1,6 +1,16 @@
 // Page side of the backup benchmark: runs in a real browser against its IndexedDB and Web Crypto.
-import { chiffrerSauvegarde, serialiserEnveloppe, ITERATIONS_SAUVEGARDE } from "../ui/access/sauvegarde/chiffrement";
-import { construireContenu, contenuBase64, creerSauvegarde, ouvrirSauvegarde, restaurerSauvegarde } from "../ui/access/sauvegarde/sauvegarde";
+import { chiffrerOctets, chiffrerSauvegarde, dechiffrerSauvegarde, lireEnveloppeTexte, octetsEnveloppe, serialiserEnveloppe, ITERATIONS_SAUVEGARDE } from "../ui/access/sauvegarde/chiffrement";
+import {
+  appliquerRestauration,
+  construireContenu,
+  contenuBase64,
+  contenuRestaurable,
+  creerSauvegarde,
+  ouvrirSauvegarde,
+  preparerRestauration,
+  restaurerSauvegarde,
+  type ContenuSauvegarde,
+} from "../ui/access/sauvegarde/sauvegarde";
 import { CATALOGUE } from "../ui/engine/registres/catalogue";
 import { listerTable, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
 import { structureParDefaut, type Structure } from "../ui/engine/registres/structure";
@@ -87,35 +97,71 @@ async function lancer(o: Options) {
   await restaurerTables(tablesDeBanc(o.lignes, (n) => n % 50 === 0), "bench");
   const structure = { ...structureParDefaut(), nomOrganisme: "Famille du banc" };
 
-  // Export, step by step, then as the dialogue runs it.
+  // Export, step by step, then as the dialogue runs it (the tables as kept in memory after the
+  // first read). "par listes de nombres": the envelope built as lists of numbers and written by
+  // JSON.stringify, as before the file was written straight from the bytes; both are run in turn.
   const [tLecture, contenu] = await chrono(() => construireContenu(structure));
   const clair = JSON.stringify(contenu);
-  const [tChiffre, enveloppe] = await chrono(() => chiffrerSauvegarde(contenu, PHRASE));
-  const [tSerial, texte] = await chrono(() => serialiserEnveloppe(enveloppe));
+  const [tChiffre, enveloppe] = await chrono(() => chiffrerOctets(contenu, PHRASE));
+  const [tOctets, octetsFichier] = await chrono(() => octetsEnveloppe(enveloppe));
+  const [tTexte, texte] = await chrono(() => new TextDecoder().decode(octetsFichier));
   const [tB64, b64] = await chrono(() => contenuBase64(texte));
+  const [tB64Octets] = await chrono(() => contenuBase64(octetsFichier));
   mesures[`export : lecture des ${parModule * 5} fiches`] = tLecture;
   mesures["export : dérivation + chiffrement AES-256-GCM"] = tChiffre;
-  mesures["export : mise en JSON (un octet par ligne)"] = tSerial;
-  mesures["export : Base-64 pour l'enregistreur"] = tB64;
+  mesures["export : octets du fichier (un octet par ligne)"] = tOctets;
+  mesures["export : texte du fichier"] = tTexte;
+  mesures["export : Base-64 du texte"] = tB64;
+  mesures["export : Base-64 des octets (ce que remet le dialogue)"] = tB64Octets;
   const exports: number[] = [];
-  for (let i = 0; i < o.tours; i++) exports.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).texte)))[0]);
-  mesures[`export complet (médiane de ${o.tours})`] = mediane(exports);
+  const exportsListes: number[] = [];
+  for (let i = 0; i < o.tours; i++) {
+    exports.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).octets)))[0]);
+    exportsListes.push(
+      (await chrono(async () => contenuBase64(serialiserEnveloppe(await chiffrerSauvegarde(await construireContenu(structure), PHRASE)))))[0],
+    );
+  }
+  mesures[`export complet, de la phrase au Base-64 (médiane de ${o.tours})`] = mediane(exports);
+  mesures[`export complet par listes de nombres (médiane de ${o.tours})`] = mediane(exportsListes);
   mesures["taille du texte clair"] = ko(octets(clair));
   mesures["taille du fichier"] = ko(octets(texte));
   mesures["fichier / texte clair"] = (octets(texte) / octets(clair)).toFixed(2);
   mesures["contenu Base-64 remis à l'hôte"] = ko(b64.length);
 
-  // Restore, step by step, then whole.
-  const [tParse, brut] = await chrono(() => JSON.parse(texte));
+  // Restore, step by step, then as the dialogue runs it (open and count, then write). "par JSON":
+  // the file parsed by JSON.parse, as before it was read straight from its text; run in turn.
+  const [tParse] = await chrono(() => JSON.parse(texte));
   mesures["restauration : lecture JSON du fichier"] = tParse;
-  void brut;
+  const [tDirect] = await chrono(() => lireEnveloppeTexte(texte));
+  mesures["restauration : lecture directe de l'enveloppe"] = tDirect;
   const [tOuvre, ouvert] = await chrono(() => ouvrirSauvegarde(texte, PHRASE));
   mesures["restauration : lecture + dérivation + déchiffrement + contrôle"] = tOuvre;
   const [tEcrit] = await chrono(() => restaurerTables(ouvert, "bench"));
   mesures["restauration : écriture (une transaction)"] = tEcrit;
   const restaurations: number[] = [];
-  for (let i = 0; i < o.tours; i++) restaurations.push((await chrono(() => restaurerSauvegarde(texte, PHRASE, "bench")))[0]);
-  mesures[`restauration complète (médiane de ${o.tours})`] = mediane(restaurations);
+  const restaurationsJson: number[] = [];
+  const ouvertures: number[] = [];
+  const ecritures: number[] = [];
+  for (let i = 0; i < o.tours; i++) {
+    const [tPrep, apercu] = await chrono(() => preparerRestauration(texte, PHRASE));
+    const [tAppl] = await chrono(() => appliquerRestauration(apercu.contenu, "bench"));
+    ouvertures.push(tPrep);
+    ecritures.push(tAppl);
+    restaurations.push(tPrep + tAppl);
+    restaurationsJson.push(
+      (
+        await chrono(async () => {
+          const c = (await dechiffrerSauvegarde(JSON.parse(texte), PHRASE)) as ContenuSauvegarde;
+          if (!contenuRestaurable(c)) throw new Error("contenu");
+          await restaurerTables(c, "bench");
+        })
+      )[0],
+    );
+  }
+  mesures[`restauration : ouverture et comptage (médiane de ${o.tours})`] = mediane(ouvertures);
+  mesures[`restauration : écriture après confirmation (médiane de ${o.tours})`] = mediane(ecritures);
+  mesures[`restauration complète, de la phrase à la fin (médiane de ${o.tours})`] = mediane(restaurations);
+  mesures[`restauration complète par JSON (médiane de ${o.tours})`] = mediane(restaurationsJson);
   const [tFaux] = await chrono(() => restaurerSauvegarde(texte, `${PHRASE}x`, "bench").catch(() => null));
   mesures["refus d'une mauvaise phrase"] = tFaux;
 

@@ -152,7 +152,7 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
         const r = await enregistrerFichier({
           nomFichier: cree.nomFichier,
           typeMedia: TYPE_MEDIA_SAUVEGARDE,
-          contenuBase64: contenuBase64(cree.texte),
+          contenuBase64: contenuBase64(cree.octets),
           ouvrirApres: false,
         });
         setDialogue(null);

@@ -258,6 +258,14 @@ describe("export", () => {
     for (const texte of [long, "", "a", "ab", "abc", "Bébé — 25 000 FCFA"]) expect(contenuBase64(texte)).toBe(texteVersBase64(texte));
   });
 
+  it("gives the same Base-64 from the file's bytes as from its text, with or without the engine's own encoder", () => {
+    const texte = JSON.stringify({ donnees: Array.from({ length: 100_001 }, (_, i) => i % 256) }, null, 2);
+    const octets = new TextEncoder().encode(texte);
+    const avecEncodeur = Object.assign(new TextEncoder().encode(texte), { toBase64: () => Buffer.from(octets).toString("base64") });
+    expect(contenuBase64(octets)).toBe(texteVersBase64(texte));
+    expect(contenuBase64(avecEncodeur)).toBe(texteVersBase64(texte));
+  });
+
   it("a file the interface builds decrypts with Node's own crypto to the database content", async () => {
     await peupler();
     await base().module(CRO).put({ id: "ex-module2-1", op_uuid: "op-ex", version_enregistrement: 1, cree_le: "", modifie_le: "", est_formation: false, est_exemple: true });

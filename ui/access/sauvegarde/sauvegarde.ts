@@ -50,7 +50,10 @@ export async function construireContenu(structure: Structure): Promise<ContenuSa
 
 export interface FichierSauvegarde {
   nomFichier: string;
-  texte: string;
+  /** The file's bytes (ASCII). */
+  octets: Uint8Array<ArrayBuffer>;
+  /** The file's text, made from its bytes when asked for. */
+  readonly texte: string;
 }
 
 /** Builds, encrypts and serialises the backup (nothing is saved here). */
@@ -61,16 +64,29 @@ export async function creerSauvegarde(
 ): Promise<FichierSauvegarde> {
   const contenu = await construireContenu(structure);
   const enveloppe = await chiffrerOctets(contenu, phrase, ITERATIONS_SAUVEGARDE, tirage);
-  // The envelope's text is ASCII: its bytes read as UTF-8 give it unchanged.
-  return { nomFichier: nomFichierSauvegarde(), texte: new TextDecoder().decode(octetsEnveloppe(enveloppe)) };
+  const octets = octetsEnveloppe(enveloppe);
+  return {
+    nomFichier: nomFichierSauvegarde(),
+    octets,
+    // ASCII: its bytes read as UTF-8 give the text unchanged.
+    get texte() {
+      return new TextDecoder().decode(octets);
+    },
+  };
 }
 
 /**
- * Base-64 of the file text for the saver. The envelope is plain ASCII, so it is encoded slice by
+ * Base-64 of the file for the saver, from its text or its bytes. Bytes go through the engine's
+ * own encoder where it has one. The envelope's text is plain ASCII, so it is encoded slice by
  * slice (lengths multiple of 3), which is many times faster on a file of tens of megabytes than
  * going through a UTF-8 byte array and one huge binary string.
  */
-export function contenuBase64(texte: string): string {
+export function contenuBase64(fichier: string | Uint8Array): string {
+  if (typeof fichier !== "string") {
+    const natif = (fichier as { toBase64?: () => string }).toBase64;
+    return typeof natif === "function" ? natif.call(fichier) : contenuBase64(new TextDecoder().decode(fichier));
+  }
+  const texte = fichier;
   if (/[^\x00-\x7f]/.test(texte)) return texteVersBase64(texte);
   const morceaux: string[] = [];
   const tranche = 3 * 0x40000;
