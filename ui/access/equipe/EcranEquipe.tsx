@@ -23,6 +23,7 @@ import { lienLocal, texteInvitation, type Invitation } from "./invitations";
 import { basculerServeur, revoquerAppareil, type EtatServeurWifi, type InvokeHote, type SessionWifi } from "./serveur";
 import { ouvrirWhatsApp } from "../../documents/partage/whatsapp";
 import "./equipe.css";
+import { BandeauMessage } from "../../engine/commun/BandeauMessage";
 
 export interface ProprietesEcranEquipe {
   /** The signed-in account (journal user, and who to ask for a new invitation). */
@@ -316,12 +317,9 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           </button>
         </div>
         {p.message && (
-          <div className="bandeau-message info">
-            <span role="status">{p.message}</span>
-            <button type="button" className="bandeau-fermer" aria-label="Fermer le message" onClick={() => onMessage("")}>
-              ×
-            </button>
-          </div>
+          <BandeauMessage genre="info" onFermer={() => onMessage("")}>
+            {p.message}
+          </BandeauMessage>
         )}
         {serveurActif && (
           <div className="equipe-appareils">

@@ -42,6 +42,7 @@ import {
   type Visuel,
 } from "./parametres";
 import "./parametres.css";
+import { BandeauMessage } from "../../engine/commun/BandeauMessage";
 
 /** What the settings screen hands to each document orientation selector it shows. */
 export interface EmplacementOrientation {
@@ -223,16 +224,9 @@ export function EcranParametres(p: ProprietesParametres) {
       )}
 
       {message && (
-        <div
-          ref={carteMessage}
-          className={`bandeau-message ${message.genre} parametres-message`}
-          role={message.genre === "erreur" ? "alert" : "status"}
-        >
-          <span>{message.texte}</span>
-          <button type="button" className="bouton secondaire parametres-fermer" onClick={() => setMessage(null)}>
-            Fermer
-          </button>
-        </div>
+        <BandeauMessage ref={carteMessage} genre={message.genre} classe="parametres-message" onFermer={() => setMessage(null)}>
+          {message.texte}
+        </BandeauMessage>
       )}
 
       <section id="parametres-identite" className="carte parametres-section" aria-labelledby={`${id}-identite`}>

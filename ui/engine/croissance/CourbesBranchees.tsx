@@ -6,6 +6,7 @@ import { EcranCourbesOms } from "./EcranCourbesOms";
 import type { Habillage } from "./pdf-courbes";
 import { useEnregistrementsReels } from "./enregistrements";
 import { enregistrerProfil } from "./profil";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 const MODULE_CROISSANCE = "module2";
 
@@ -21,9 +22,7 @@ export function EcranCourbes(c: ContexteEcran) {
   return (
     <>
       {erreur && (
-        <div className="bandeau-message erreur" role="alert">
-          <span>{erreur}</span>
-        </div>
+        <BandeauMessage genre="erreur">{erreur}</BandeauMessage>
       )}
       <EcranCourbesOms
         structure={c.structure}

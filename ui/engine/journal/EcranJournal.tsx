@@ -5,6 +5,7 @@ import { useEffect, useState } from "react";
 import { texteErreur } from "../commun/erreurs";
 import type { JournalEntry } from "../donnees/db";
 import { derniersJournal, verifierJournal } from "../donnees/journal";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 export const NOMBRE_ENTREES_ECRAN = 80;
 
@@ -67,12 +68,9 @@ export function EcranJournal() {
           </button>
         </div>
         {message && (
-          <div className={`bandeau-message ${message.genre}`} role={message.genre === "erreur" ? "alert" : "status"}>
-            <span>{message.texte}</span>
-            <button type="button" className="bandeau-fermer" aria-label="Fermer le message" onClick={() => setMessage(null)}>
-              ×
-            </button>
-          </div>
+          <BandeauMessage genre={message.genre} onFermer={() => setMessage(null)}>
+            {message.texte}
+          </BandeauMessage>
         )}
       </section>
       <section className="carte">
