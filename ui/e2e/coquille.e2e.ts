@@ -145,7 +145,7 @@ describe("owner account and session", () => {
     // The chain check in the browser's own database: every entry listed is counted, the chain holds.
     const lignesJournal = (await page.locator("table.tableau-journal tbody tr").count()).toString();
     await page.getByRole("button", { name: "Vérifier l'intégrité SHA-256" }).click();
-    await expect.poll(() => page.getByRole("status").locator("span").textContent()).toBe(`Chaîne SHA-256 intacte (${lignesJournal} entrées).`);
+    await expect.poll(() => page.getByRole("status").textContent()).toBe(`Chaîne SHA-256 intacte (${lignesJournal} entrées).`);
 
     // A new start of the application (same storage, new session) asks for the PIN.
     const etat = await contexte.storageState({ indexedDB: true });

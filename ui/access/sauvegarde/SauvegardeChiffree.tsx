@@ -9,6 +9,7 @@ import type { Structure } from "../../engine/registres/structure";
 import { enregistrerFichier } from "../../engine/commun/enregistrer-fichier";
 import { lireTexteBorne } from "../../engine/commun/fichier-importe";
 import { ETAPES_RETOUR, useRetour } from "../../engine/commun/retour";
+import { Modale } from "../../engine/commun/Modale";
 import {
   ACCEPT_SAUVEGARDE,
   MESSAGE_ECHEC_SAUVEGARDE,
@@ -210,76 +211,69 @@ export function SauvegardeChiffree(p: ProprietesSauvegardeChiffree) {
         onChange={choisirFichier}
       />
       {dialogue && (
-        <div className="modale-fond">
-          <div
-            className="modale sauvegarde-modale"
-            role="dialog"
-            aria-modal="true"
-            aria-labelledby={`${id}-titre`}
-            onKeyDown={(e) => {
-              if (e.key === "Escape") fermer();
-            }}
-          >
-            <form onSubmit={soumettre} noValidate>
-              <h2 id={`${id}-titre`} className="modale-titre">
-                {TITRES_DIALOGUE[dialogue.mode]}
-              </h2>
-              <p>{EXPLICATION_DIALOGUE}</p>
-              {dialogue.apercu ? (
-                <p className="sauvegarde-confirmation" aria-live="polite">
-                  {messageConfirmationRestauration(dialogue.apercu)}
-                </p>
-              ) : (
-                <>
-                  <div className="champ">
-                    <label htmlFor={`${id}-phrase`}>
-                      Phrase secrète <span aria-hidden="true">*</span>
-                    </label>
-                    <input
-                      ref={champ}
-                      id={`${id}-phrase`}
-                      type="password"
-                      autoComplete="off"
-                      placeholder="6 caractères minimum"
-                      value={dialogue.phrase}
-                      disabled={dialogue.occupe}
-                      onChange={(e) => modifier({ phrase: e.target.value, erreur: "" })}
-                    />
-                  </div>
-                  {dialogue.mode === "export" && (
-                    <div className="champ">
-                      <label htmlFor={`${id}-confirmation`}>
-                        Confirmer la phrase secrète <span aria-hidden="true">*</span>
-                      </label>
-                      <input
-                        id={`${id}-confirmation`}
-                        type="password"
-                        autoComplete="off"
-                        placeholder="6 caractères minimum"
-                        value={dialogue.confirmation}
-                        disabled={dialogue.occupe}
-                        onChange={(e) => modifier({ confirmation: e.target.value, erreur: "" })}
-                      />
-                    </div>
-                  )}
-                </>
-              )}
-              {dialogue.erreur && (
-                <p className="erreur-formulaire" role="alert">
-                  {dialogue.erreur}
-                </p>
-              )}
-              <div className="modale-actions sauvegarde-actions">
-                <button type="button" className="bouton secondaire" disabled={dialogue.occupe} onClick={fermer}>
-                  Annuler
-                </button>
-                <button type="submit" className="bouton primaire" disabled={dialogue.occupe} aria-busy={dialogue.occupe}>
-                  {dialogue.apercu ? "Restaurer" : BOUTONS_DIALOGUE[dialogue.mode]}
-                </button>
+        <Modale
+          titre={TITRES_DIALOGUE[dialogue.mode]}
+          classe="sauvegarde-modale"
+          classeActions="sauvegarde-actions"
+          onSubmit={soumettre}
+          onFermer={fermer}
+          actions={
+            <>
+              <button type="button" className="bouton secondaire" disabled={dialogue.occupe} onClick={fermer}>
+                Annuler
+              </button>
+              <button type="submit" className="bouton primaire" disabled={dialogue.occupe} aria-busy={dialogue.occupe}>
+                {dialogue.apercu ? "Restaurer" : BOUTONS_DIALOGUE[dialogue.mode]}
+              </button>
+            </>
+          }
+        >
+          <p>{EXPLICATION_DIALOGUE}</p>
+          {dialogue.apercu ? (
+            <p className="sauvegarde-confirmation" aria-live="polite">
+              {messageConfirmationRestauration(dialogue.apercu)}
+            </p>
+          ) : (
+            <>
+              <div className="champ">
+                <label htmlFor={`${id}-phrase`}>
+                  Phrase secrète <span aria-hidden="true">*</span>
+                </label>
+                <input
+                  ref={champ}
+                  id={`${id}-phrase`}
+                  type="password"
+                  autoComplete="off"
+                  placeholder="6 caractères minimum"
+                  value={dialogue.phrase}
+                  disabled={dialogue.occupe}
+                  onChange={(e) => modifier({ phrase: e.target.value, erreur: "" })}
+                />
               </div>
-            </form>
-          </div>
-        </div>
+              {dialogue.mode === "export" && (
+                <div className="champ">
+                  <label htmlFor={`${id}-confirmation`}>
+                    Confirmer la phrase secrète <span aria-hidden="true">*</span>
+                  </label>
+                  <input
+                    id={`${id}-confirmation`}
+                    type="password"
+                    autoComplete="off"
+                    placeholder="6 caractères minimum"
+                    value={dialogue.confirmation}
+                    disabled={dialogue.occupe}
+                    onChange={(e) => modifier({ confirmation: e.target.value, erreur: "" })}
+                  />
+                </div>
+              )}
+            </>
+          )}
+          {dialogue.erreur && (
+            <p className="erreur-formulaire" role="alert">
+              {dialogue.erreur}
+            </p>
+          )}
+        </Modale>
       )}
     </>
   );

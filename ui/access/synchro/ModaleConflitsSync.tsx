@@ -2,6 +2,7 @@
 // the two versions field by field, then one of them kept whole. Always mounted by the shell; it
 // shows itself while the pending list is not empty.
 import { useState } from "react";
+import { Modale } from "../../engine/commun/Modale";
 import { moduleParTable } from "../../engine/registres/catalogue";
 import { lignesComparaison, versionOuUn, type ChoixConflit, type Conflit } from "./fusion";
 import "./synchro.css";
@@ -41,71 +42,72 @@ export function ModaleConflitsSync({ conflits, onResoudre, onFermer }: Propriete
   }
 
   return (
-    <div className="modale-fond">
-      <div className="modale synchro-modale" role="dialog" aria-modal="true" aria-label="Résolution de conflit de synchronisation">
-        <h2 className="modale-titre">
-          Conflit de synchronisation ({nombre} restant{nombre > 1 ? "s" : ""})
-        </h2>
-        <div className="synchro-contexte">
-          {/* Each piece after the first carries its " · ": where a piece starts a line, the dot is clipped away. */}
-          <div className="synchro-reperes">
-            <span>Module : {module?.nom ?? conflit.table}</span>
-            <span className="synchro-repere">
-              <span className="synchro-separateur"> · </span>Fiche {conflit.id.slice(0, 12)}
-            </span>
-            <span className="synchro-repere">
-              <span className="synchro-separateur"> · </span>
-              <span className={`synchro-badge ${conflit.source === "wifi" ? "wifi" : "paquet"}`}>
-                {conflit.source === "wifi" ? "Conflit Wi-Fi (HTTP 409)" : "Conflit paquet local (.json)"}
-              </span>
-            </span>
-          </div>
-          <button type="button" className="bouton secondaire synchro-reporter" onClick={onFermer} disabled={occupe}>
-            Reporter
-          </button>
-        </div>
-        <p className="synchro-explication">
-          Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la
-          version à conserver : aucune donnée n'est écrasée silencieusement.
-        </p>
-        <div className="synchro-table-cadre">
-          <table className="synchro-table">
-            <thead>
-              <tr>
-                <th scope="col">Champ</th>
-                <th scope="col">Ma version locale (v{versionOuUn(conflit.local)})</th>
-                <th scope="col">Version distante / Maître (v{versionOuUn(conflit.distant)})</th>
-              </tr>
-            </thead>
-            <tbody>
-              {lignes.map((l) => (
-                <tr
-                  key={l.cle}
-                  data-differe={l.differe ? "oui" : undefined}
-                  style={l.differe ? { background: FOND_DIFFERENCE, fontWeight: 700 } : undefined}
-                >
-                  <td className="synchro-champ">{l.libelle}</td>
-                  <td>{l.local}</td>
-                  <td>{l.distant}</td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-        {erreur?.conflit === conflit && (
-          <p className="erreur-formulaire" role="alert">
-            {erreur.texte}
-          </p>
-        )}
-        <div className="modale-actions">
+    <Modale
+      nom="Résolution de conflit de synchronisation"
+      titre={`Conflit de synchronisation (${nombre} restant${nombre > 1 ? "s" : ""})`}
+      classe="synchro-modale"
+      actions={
+        <>
           <button type="button" className="bouton secondaire" disabled={occupe} onClick={() => void choisir("distant")}>
             Prendre la version distante
           </button>
           <button type="button" className="bouton primaire" disabled={occupe} onClick={() => void choisir("local")}>
             Garder ma version locale
           </button>
+        </>
+      }
+    >
+      <div className="synchro-contexte">
+        {/* Each piece after the first carries its " · ": where a piece starts a line, the dot is clipped away. */}
+        <div className="synchro-reperes">
+          <span>Module : {module?.nom ?? conflit.table}</span>
+          <span className="synchro-repere">
+            <span className="synchro-separateur"> · </span>Fiche {conflit.id.slice(0, 12)}
+          </span>
+          <span className="synchro-repere">
+            <span className="synchro-separateur"> · </span>
+            <span className={`synchro-badge ${conflit.source === "wifi" ? "wifi" : "paquet"}`}>
+              {conflit.source === "wifi" ? "Conflit Wi-Fi (HTTP 409)" : "Conflit paquet local (.json)"}
+            </span>
+          </span>
         </div>
+        <button type="button" className="bouton secondaire synchro-reporter" onClick={onFermer} disabled={occupe}>
+          Reporter
+        </button>
       </div>
-    </div>
+      <p className="synchro-explication">
+        Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la
+        version à conserver : aucune donnée n'est écrasée silencieusement.
+      </p>
+      <div className="synchro-table-cadre">
+        <table className="synchro-table">
+          <thead>
+            <tr>
+              <th scope="col">Champ</th>
+              <th scope="col">Ma version locale (v{versionOuUn(conflit.local)})</th>
+              <th scope="col">Version distante / Maître (v{versionOuUn(conflit.distant)})</th>
+            </tr>
+          </thead>
+          <tbody>
+            {lignes.map((l) => (
+              <tr
+                key={l.cle}
+                data-differe={l.differe ? "oui" : undefined}
+                style={l.differe ? { background: FOND_DIFFERENCE, fontWeight: 700 } : undefined}
+              >
+                <td className="synchro-champ">{l.libelle}</td>
+                <td>{l.local}</td>
+                <td>{l.distant}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      {erreur?.conflit === conflit && (
+        <p className="erreur-formulaire" role="alert">
+          {erreur.texte}
+        </p>
+      )}
+    </Modale>
   );
 }

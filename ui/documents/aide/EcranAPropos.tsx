@@ -7,6 +7,7 @@ import { ADRESSE_PORTAIL, EDITEUR, NUMERO_ASSISTANCE } from "./editeur";
 import cachet from "./cachet-editeur.svg";
 import signature from "./signature-editeur.svg";
 import "./aide.css";
+import { BandeauMessage } from "../../engine/commun/BandeauMessage";
 
 export interface ProprietesEcranAPropos {
   /** Opens an external address; the host command or a separate window by default. */
@@ -26,12 +27,9 @@ export function EcranAPropos({ onOuvrirAdresse = ouvrirAdresseExterne }: Proprie
   return (
     <div className="apropos-ecran">
       {erreur && (
-        <div className="bandeau-message erreur" role="alert">
-          <span>{erreur}</span>
-          <button type="button" className="bandeau-fermer" aria-label="Fermer le message" onClick={() => setErreur("")}>
-            <Icone nom="fermer" />
-          </button>
-        </div>
+        <BandeauMessage genre="erreur" onFermer={() => setErreur("")}>
+          {erreur}
+        </BandeauMessage>
       )}
       <section className="carte apropos-tete">
         <div className="apropos-logos">

@@ -1,9 +1,10 @@
 // Training screen ("formation"): progress, one card per module with practice, evaluation and
 // certificate, the diploma once every module is passed.
-import { useCallback, useEffect, useId, useRef, useState, type FormEvent } from "react";
+import { useCallback, useEffect, useId, useState, type FormEvent } from "react";
 import type { ModuleDefinition } from "../../engine/registres/catalogue-types";
 import { dateDuJour } from "../../engine/commun/formats";
 import { APPLICATION } from "../../engine/commun/constantes";
+import { Modale } from "../../engine/commun/Modale";
 import { ApercuTitre } from "./ApercuTitre";
 import { titreCertificat, titreDiplome, type TitreOfficiel } from "./certificat";
 import {
@@ -21,6 +22,7 @@ import {
 import { compterPratique, enregistrerTentative, lireProgression } from "./progression";
 import "./formation.css";
 import { texteErreur } from "../../engine/commun/erreurs";
+import { BandeauMessage } from "../../engine/commun/BandeauMessage";
 
 export interface ProprietesFormation {
   /** The module catalogue, in menu order. */
@@ -79,12 +81,9 @@ export function EcranFormation({ modules, apprenant, onDemarrerPratique }: Propr
       </section>
 
       {message && (
-        <div className={`bandeau-message ${message.genre} formation-message`} role={message.genre === "erreur" ? "alert" : "status"}>
-          <span>{message.texte}</span>
-          <button type="button" className="bouton secondaire formation-fermer" onClick={() => setMessage(null)}>
-            Fermer
-          </button>
-        </div>
+        <BandeauMessage genre={message.genre} classe="formation-message" onFermer={() => setMessage(null)}>
+          {message.texte}
+        </BandeauMessage>
       )}
 
       {tousReussis && (
@@ -163,12 +162,6 @@ function DialogueEvaluation({ evaluation, onAnnuler, onCorriger }: ProprietesDia
   const [reponses, setReponses] = useState<(number | null)[]>(() => questions.map(() => null));
   const [erreur, setErreur] = useState("");
   const [occupe, setOccupe] = useState(false);
-  const titre = useRef<HTMLHeadingElement>(null);
-
-  useEffect(() => {
-    titre.current?.focus();
-  }, []);
-
   async function soumettre(e: FormEvent) {
     e.preventDefault();
     if (occupe) return;
@@ -187,58 +180,53 @@ function DialogueEvaluation({ evaluation, onAnnuler, onCorriger }: ProprietesDia
   }
 
   return (
-    <div className="modale-fond">
-      <div
-        className="modale formation-evaluation"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={`${id}-titre`}
-        onKeyDown={(e) => {
-          if (e.key === "Escape" && !occupe) onAnnuler();
-        }}
-      >
-        <form onSubmit={soumettre} noValidate>
-          <h2 ref={titre} id={`${id}-titre`} className="modale-titre" tabIndex={-1}>
-            Évaluation vérifiée — {module.nom} (notée sur 20)
-          </h2>
-          <div className="formation-questions">
-            {questions.map((q, i) => (
-              <fieldset key={q.id} className="formation-question">
-                <legend>{titreQuestion(i, q)}</legend>
-                <div className="formation-options">
-                {q.options.map((o, j) => (
-                  <label key={j} className="formation-option">
-                    <input
-                      type="radio"
-                      name={`${id}-${q.id}`}
-                      checked={reponses[i] === j}
-                      onChange={() => {
-                        setReponses((r) => r.map((v, k) => (k === i ? j : v)));
-                        setErreur("");
-                      }}
-                    />
-                    <span>{o}</span>
-                  </label>
-                ))}
-                </div>
-              </fieldset>
+    <Modale
+      titre={`Évaluation vérifiée — ${module.nom} (notée sur 20)`}
+      classe="formation-evaluation"
+      classeActions="formation-evaluation-actions"
+      focusTitre
+      onSubmit={soumettre}
+      onFermer={onAnnuler}
+      occupe={occupe}
+      actions={
+        <>
+          <button type="button" className="bouton secondaire" disabled={occupe} onClick={onAnnuler}>
+            Annuler
+          </button>
+          <button type="submit" className="bouton primaire" disabled={occupe}>
+            Corriger et noter (/20)
+          </button>
+        </>
+      }
+    >
+      <div className="formation-questions">
+        {questions.map((q, i) => (
+          <fieldset key={q.id} className="formation-question">
+            <legend>{titreQuestion(i, q)}</legend>
+            <div className="formation-options">
+            {q.options.map((o, j) => (
+              <label key={j} className="formation-option">
+                <input
+                  type="radio"
+                  name={`${id}-${q.id}`}
+                  checked={reponses[i] === j}
+                  onChange={() => {
+                    setReponses((r) => r.map((v, k) => (k === i ? j : v)));
+                    setErreur("");
+                  }}
+                />
+                <span>{o}</span>
+              </label>
             ))}
-          </div>
-          {erreur && (
-            <p className="erreur-formulaire" role="alert">
-              {erreur}
-            </p>
-          )}
-          <div className="modale-actions formation-evaluation-actions">
-            <button type="button" className="bouton secondaire" disabled={occupe} onClick={onAnnuler}>
-              Annuler
-            </button>
-            <button type="submit" className="bouton primaire" disabled={occupe}>
-              Corriger et noter (/20)
-            </button>
-          </div>
-        </form>
+            </div>
+          </fieldset>
+        ))}
       </div>
-    </div>
+      {erreur && (
+        <p className="erreur-formulaire" role="alert">
+          {erreur}
+        </p>
+      )}
+    </Modale>
   );
 }

@@ -127,7 +127,7 @@ describe("identity form", () => {
     fireEvent.click(screen.getByRole("button", { name: "Enregistrer l'identité" }));
     expect((await screen.findByRole("alert")).textContent).toContain("Le nom de l'entreprise est obligatoire.");
     expect(await journal()).toEqual([]);
-    fireEvent.click(screen.getByRole("button", { name: "Fermer" }));
+    fireEvent.click(screen.getByRole("button", { name: "Fermer le message" }));
     expect(screen.queryByRole("alert")).toBeNull();
   });
 

@@ -5,6 +5,7 @@ import { CATALOGUE, nomCourtModule } from "../registres/catalogue";
 import { libelleRole, type Role } from "../registres/roles";
 import { paysParCode, type Structure } from "../registres/structure";
 import { Icone } from "../commun/Icone";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 export interface ProprietesAccueil {
   structure: Structure;
@@ -49,12 +50,9 @@ export function Accueil(p: ProprietesAccueil) {
   return (
     <div className="accueil">
       {message && (
-        <div className="bandeau-message erreur" role="alert">
-          <span>{message}</span>
-          <button type="button" className="bandeau-fermer" aria-label="Fermer le message" onClick={() => setMessage("")}>
-            <Icone nom="fermer" />
-          </button>
-        </div>
+        <BandeauMessage genre="erreur" onFermer={() => setMessage("")}>
+          {message}
+        </BandeauMessage>
       )}
       <section className="accueil-tete carte">
         <h1 className="accueil-titre">Tableau de bord — {p.structure.nomOrganisme}</h1>

@@ -11,6 +11,7 @@ import type { ContexteEcran } from "../shell/ecran";
 import { MODULE_VACCINATIONS } from "./calendrier";
 import { construireCalendrier, nomFichierCalendrier } from "./document-calendrier";
 import { EcranCalendrier } from "./EcranCalendrier";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 /** The growth screen, where the baby's profile is entered. */
 const ECRAN_PROFIL = "courbes";
@@ -21,9 +22,7 @@ export function CalendrierBranche(c: ContexteEcran) {
   return (
     <>
       {erreur && (
-        <div className="bandeau-message erreur" role="alert">
-          <span>{erreur}</span>
-        </div>
+        <BandeauMessage genre="erreur">{erreur}</BandeauMessage>
       )}
       <EcranCalendrier
         structure={c.structure}

@@ -8,6 +8,7 @@ import type { Structure } from "../registres/structure";
 import { aEnregistrer, calendrierVaccinal, COULEUR_ETAT, titreCalendrier, valeursDose, type LigneCalendrier } from "./calendrier";
 import { ENTETES_CALENDRIER } from "./document-calendrier";
 import "./calendrier.css";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 export const MESSAGE_SANS_NAISSANCE = "Renseignez la date de naissance de bébé pour calculer son calendrier.";
 
@@ -66,12 +67,9 @@ export function EcranCalendrier(p: ProprietesEcranCalendrier) {
       </header>
 
       {message && (
-        <div className="bandeau-message info" role="status">
-          <span>{message}</span>
-          <button type="button" className="bandeau-fermer" aria-label="Fermer le message" onClick={() => setMessage("")}>
-            <Icone nom="fermer" />
-          </button>
-        </div>
+        <BandeauMessage genre="info" onFermer={() => setMessage("")}>
+          {message}
+        </BandeauMessage>
       )}
 
       {!lignes ? (

@@ -7,6 +7,7 @@ import type { Habillage } from "./pdf-courbes";
 import { useEnregistrementsReels } from "./enregistrements";
 import { enregistrerProfil } from "./profil";
 import { MODULE_CROISSANCE } from "../registres/module-croissance";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 /** The documents' dress: band, organisation header, double rule, title; the numbered footer. */
 export const habillageDocuments: Habillage = {
@@ -20,9 +21,7 @@ export function EcranCourbes(c: ContexteEcran) {
   return (
     <>
       {erreur && (
-        <div className="bandeau-message erreur" role="alert">
-          <span>{erreur}</span>
-        </div>
+        <BandeauMessage genre="erreur">{erreur}</BandeauMessage>
       )}
       <EcranCourbesOms
         structure={c.structure}

@@ -16,6 +16,7 @@ import { DESCRIPTIONS, formaterAgeMois, formaterValeur, formaterZ, mesuresDuBebe
 import { exporterPdfCourbes, type Habillage, type ServicesExport } from "./pdf-courbes";
 import { LIBELLES_SEXE, profilBebe } from "./profil";
 import "./courbes.css";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 export const TITRE_ECRAN_COURBES = "Courbes de croissance OMS";
 
@@ -104,12 +105,9 @@ export function EcranCourbesOms(p: ProprietesEcranCourbesOms) {
       </header>
 
       {message && (
-        <div className={`bandeau-message ${message.erreur ? "erreur" : "info"}`} role={message.erreur ? "alert" : "status"}>
-          <span>{message.texte}</span>
-          <button type="button" className="bandeau-fermer" aria-label="Fermer le message" onClick={() => setMessage(null)}>
-            <Icone nom="fermer" />
-          </button>
-        </div>
+        <BandeauMessage genre={message.erreur ? "erreur" : "info"} onFermer={() => setMessage(null)}>
+          {message.texte}
+        </BandeauMessage>
       )}
 
       <section className="carte croissance-profil" aria-labelledby="croissance-titre-profil">

@@ -6,7 +6,6 @@ import { useEffect, useRef, useState } from "react";
 import { useDocumentsModule } from "../../documents/espace/useDocumentsModule";
 import { partagerFiche } from "../../documents/partage/whatsapp";
 import { IndicationCourbe } from "../croissance";
-import { Icone } from "../commun/Icone";
 import { ETAPES_RETOUR, useRetour } from "../commun/retour";
 import type { Valeurs } from "../registres/catalogue-types";
 import { permissions as permissionsDuRole } from "../registres/roles";
@@ -28,6 +27,7 @@ import { useFormulaireEspace } from "./useFormulaireEspace";
 import { useListe } from "./useListe";
 import { useSuppression } from "./useSuppression";
 import "./espace.css";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 export { MESSAGES_REFUS } from "./noyau";
 
@@ -184,13 +184,9 @@ export function EspaceModule(props: ProprietesEcranModule) {
       />
 
       {message && (
-        <div className="bandeau-message info" role="status">
-          <span>{message}</span>
-          <button type="button" className="bandeau-fermer" aria-label="Fermer le message" onClick={() => setMessage("")}>
-            <Icone nom="fermer" />
-            <span className="espace-fermer-texte">Fermer</span>
-          </button>
-        </div>
+        <BandeauMessage genre="info" onFermer={() => setMessage("")}>
+          {message}
+        </BandeauMessage>
       )}
 
       {vue === "liste" && (

@@ -6,6 +6,7 @@ import { texteErreur } from "../commun/erreurs";
 import { dateHeureLocale } from "../commun/formats";
 import type { JournalEntry } from "../donnees/db";
 import { derniersJournal, verifierJournal } from "../donnees/journal";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 export const NOMBRE_ENTREES_ECRAN = 80;
 
@@ -73,12 +74,9 @@ export function EcranJournal() {
           </button>
         </div>
         {message && (
-          <div className={`bandeau-message ${message.genre}`} role={message.genre === "erreur" ? "alert" : "status"}>
-            <span>{message.texte}</span>
-            <button type="button" className="bandeau-fermer" aria-label="Fermer le message" onClick={() => setMessage(null)}>
-              ×
-            </button>
-          </div>
+          <BandeauMessage genre={message.genre} onFermer={() => setMessage(null)}>
+            {message.texte}
+          </BandeauMessage>
         )}
       </section>
       <section className="carte">

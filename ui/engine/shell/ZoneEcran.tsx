@@ -3,6 +3,7 @@
 // new try instead of an empty page.
 import { Component, Suspense, useState, type ReactNode } from "react";
 import { EssaiEcran, nouvelEssai } from "./ecran-differe";
+import { BandeauMessage } from "../commun/BandeauMessage";
 
 export function AttenteEcran() {
   return (
@@ -27,12 +28,16 @@ class GardeChargement extends Component<ProprietesGarde, { echec: boolean }> {
   render() {
     if (!this.state.echec) return this.props.children;
     return (
-      <div className="bandeau-message erreur" role="alert">
-        <span>Cet écran n'a pas pu être chargé. Vérifiez la connexion puis réessayez.</span>
-        <button type="button" className="bouton secondaire" onClick={this.props.onReessayer}>
-          Réessayer
-        </button>
-      </div>
+      <BandeauMessage
+        genre="erreur"
+        action={
+          <button type="button" className="bouton secondaire" onClick={this.props.onReessayer}>
+            Réessayer
+          </button>
+        }
+      >
+        Cet écran n'a pas pu être chargé. Vérifiez la connexion puis réessayez.
+      </BandeauMessage>
     );
   }
 }
