@@ -1,7 +1,6 @@
 // The about screen: the application, its version, the maker's contacts and its identity card.
 import { useState, type MouseEvent } from "react";
 import { APPLICATION } from "../../engine/commun/constantes";
-import { Icone } from "../../engine/commun/Icone";
 import { ouvrirAdresseExterne, type ResultatOperation } from "../../engine/commun/adresse-externe";
 import { ADRESSE_PORTAIL, EDITEUR, NUMERO_ASSISTANCE } from "./editeur";
 import cachet from "./cachet-editeur.svg";

@@ -1,7 +1,8 @@
 // Settings section "Orientation": the remembered orientation of each kind of document, and the
 // return to the recommended ones.
 import { Fragment, useId, useState, type ReactNode } from "react";
-import { MESSAGE_ORIENTATIONS_RETABLIES, SELECTEURS_ORIENTATION, libelleOrientation, type Orientation, type TypeOrientation } from "./parametres";
+import { MESSAGE_ORIENTATIONS_RETABLIES, SELECTEURS_ORIENTATION, libelleOrientation, type TypeOrientation } from "./parametres";
+import type { Orientation } from "../modele/orientation";
 
 /** What the settings screen hands to each document orientation selector it shows. */
 export interface EmplacementOrientation {
