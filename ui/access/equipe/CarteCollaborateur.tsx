@@ -6,7 +6,8 @@ import { texteErreur } from "../../engine/commun/erreurs";
 import type { Account } from "../../engine/donnees/db";
 import { paysParCode, type Structure } from "../../engine/registres/structure";
 import { ouvrirWhatsApp } from "../../documents/partage/whatsapp";
-import { CHOIX_ROLES, chiffres6, type FormulaireCollaborateur, type RoleCollaborateur } from "./collaborateurs";
+import { filtrerPin } from "../../engine/commun/formats";
+import { CHOIX_ROLES, type FormulaireCollaborateur, type RoleCollaborateur } from "./collaborateurs";
 import { texteInvitation, type Invitation } from "./invitations";
 
 interface Formulaire extends FormulaireCollaborateur {
@@ -105,7 +106,7 @@ export function CarteCollaborateur({ compte, structure, affichee, serveurActif, 
             inputMode="numeric"
             autoComplete="off"
             value={form.pin}
-            onChange={(e) => champ("pin", chiffres6(e.target.value))}
+            onChange={(e) => champ("pin", filtrerPin(e.target.value))}
           />
         </div>
         <div className="champ equipe-champ-large">

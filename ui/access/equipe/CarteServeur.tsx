@@ -2,17 +2,9 @@
 // connected while the server runs.
 import { BandeauMessage } from "../../engine/commun/BandeauMessage";
 import { libelleRole } from "../../engine/registres/roles";
+import { heureLocale } from "../../engine/commun/formats";
 import type { EtatServeurWifi, SessionWifi } from "./serveur";
 
-function deuxChiffres(n: number): string {
-  return String(n).padStart(2, "0");
-}
-
-/** Local time "HH:MM:SS" of a time in milliseconds. */
-export function heureActivite(ms: number): string {
-  const d = new Date(ms);
-  return `${deuxChiffres(d.getHours())}:${deuxChiffres(d.getMinutes())}:${deuxChiffres(d.getSeconds())}`;
-}
 
 export interface ProprietesCarteServeur {
   etat: EtatServeurWifi;
@@ -74,7 +66,7 @@ export function CarteServeur({ etat, message, onFermerMessage, occupe, onBascule
                       </td>
                       <td data-libelle="Rôle">{libelleRole(s.role)}</td>
                       <td data-libelle="Appareil">{s.device_label}</td>
-                      <td data-libelle="Dernière activité">{heureActivite(s.derniere_activite_ms)}</td>
+                      <td data-libelle="Dernière activité">{heureLocale(new Date(s.derniere_activite_ms), true)}</td>
                       <td className="equipe-actions">
                         <button type="button" className="bouton destructif petit" disabled={occupe} onClick={() => onRevoquer(s)}>
                           Révoquer cet appareil

@@ -1,6 +1,6 @@
 // Team screen card "Vérifier un code d'invitation": a six-digit code checked by hand.
 import { useState, type FormEvent } from "react";
-import { chiffres6 } from "./collaborateurs";
+import { filtrerPin } from "../../engine/commun/formats";
 
 export function CarteVerification({ occupe, onVerifier }: { occupe: boolean; onVerifier: (code: string, accepte: () => void) => Promise<void> }) {
   const [code, setCode] = useState("");
@@ -19,7 +19,7 @@ export function CarteVerification({ occupe, onVerifier }: { occupe: boolean; onV
           maxLength={6}
           placeholder="Code à 6 chiffres"
           value={code}
-          onChange={(e) => setCode(chiffres6(e.target.value))}
+          onChange={(e) => setCode(filtrerPin(e.target.value))}
         />
         <button type="submit" className="bouton secondaire" disabled={occupe}>
           Valider l'invitation

@@ -156,8 +156,3 @@ export async function validerInvitation(saisie: string, invitations: readonly In
   });
   return { ok: true, invitations: r.liste, message: r.message };
 }
-
-/** What a six-digit field (PIN, invitation code) keeps of a typed text: its first six digits. */
-export function chiffres6(saisie: string): string {
-  return saisie.replace(/\D/g, "").slice(0, 6);
-}

@@ -2,6 +2,7 @@
 // the page at once, with their sliders and a sample field.
 import { useEffect, useId, useState } from "react";
 import {
+  appliquerVariablesDensite,
   BORNES_ESPACEMENT,
   BORNES_HAUTEUR,
   chargerReglages,
@@ -10,12 +11,6 @@ import {
   type ReglagesFormulaire,
 } from "../../engine/shell/affichage";
 import { libelleEcart, libelleHauteur, texteExemple } from "./parametres";
-
-function appliquerVariables(r: ReglagesFormulaire): void {
-  const racine = document.documentElement.style;
-  racine.setProperty("--hauteur-champ", `${r.hauteurChampPx}px`);
-  racine.setProperty("--espacement-libelle", `${r.espacementLibellePx}px`);
-}
 
 export interface Densite {
   reglages: ReglagesFormulaire;
@@ -33,7 +28,7 @@ export function useDensite(telephone: boolean, compteId: string | null | undefin
 
   function changer(r: ReglagesFormulaire) {
     const propres = enregistrerReglages(r, telephone, compteId);
-    appliquerVariables(propres);
+    appliquerVariablesDensite(propres);
     setReglages(propres);
     onReglagesChange?.(propres);
   }
