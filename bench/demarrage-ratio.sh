@@ -29,8 +29,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The bare window: a web view in a window, the one-line page, and the probe the host uses.
-probe=$(sed -n '/kFirstRenderProbe = R"JS(/,/^)JS";/p' "$root/host/platform/linux/shell_gtk.cpp" | sed '1d;$d')
-[ -n "$probe" ] || { echo "first-render probe not found in shell_gtk.cpp" >&2; exit 1; }
+probe=$(sed -n '/kFirstRenderProbe = R"JS(/,/^)JS";/p' "$root/host/platform/linux/startup_probe.cpp" | sed '1d;$d')
+[ -n "$probe" ] || { echo "first-render probe not found in startup_probe.cpp" >&2; exit 1; }
 probe_c=$(printf '%s' "$probe" | sed 's/\\/\\\\/g; s/"/\\"/g; s/$/\\n"/; s/^/"/')
 cat >"$work/nue.c" <<C
 #include <gtk/gtk.h>

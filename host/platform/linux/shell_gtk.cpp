@@ -1,22 +1,19 @@
 // The desktop window on Linux: GTK 3 and WebKitGTK (webkit2gtk-4.1).
 
-#include <time.h>
-#include <unistd.h>
-
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <utility>
 
+#include "asset_scheme.hpp"
+#include "automation.hpp"
 #include "core/navigation.hpp"
 #include "platform/gpu.hpp"
 #include "platform/linux/page_notice.hpp"
 #include "platform/linux/script_message.hpp"
 #include "platform/opener.hpp"
 #include "platform/shell.hpp"
+#include "startup_probe.hpp"
+#include "test_printing.hpp"
 #include "webkit_compat.hpp"
 
 namespace kalixo::platform {
@@ -26,139 +23,15 @@ namespace {
 // The program's name, hence its window class (WM_CLASS), named by the desktop entry's StartupWMClass.
 constexpr const char* kProgramName = "kalixo-nidora";
 
-// Milliseconds since this process started, read from the kernel's record of its start time.
-double ms_since_process_start() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  // After the command name: state is field 3, start time is field 22.
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-  }
-  const double start_ticks = std::strtod(field.c_str(), nullptr);
-  const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const double now_ms = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-  return now_ms - start_ticks * 1000.0 / ticks_per_second;
-}
-
-void bench_print(const std::string& what, double ms) {
-  // GTK has switched to the user's locale by now; the figure keeps its "." whatever the locale.
-  char figure[32];
-  const auto end = std::to_chars(figure, figure + sizeof figure - 1, ms, std::chars_format::fixed, 1);
-  *end.ptr = '\0';
-  std::fprintf(stderr, "kalixo-bench %s %s\n", what.c_str(), figure);
-  std::fflush(stderr);
-}
-
-void bench_mark(const char* what) { bench_print(what, ms_since_process_start()); }
-
-// Tells the host once the interface has drawn its first screen (its frame is in the document and a
-// frame has been painted since). The message carries the page's own timings, each as the number of
-// milliseconds before the message: "rendu" then one "<name> <ms>" line per timing (navigation, the
-// scripts and style sheets received, the interface's "kalixo:" marks, the fonts being ready).
-constexpr const char* kFirstRenderProbe = R"JS(
-(function () {
-  var fonts = -1, screen = -1, frame = -1;
-  if (document.fonts && document.fonts.ready) document.fonts.ready.then(function () { fonts = performance.now(); });
-  function report() {
-    var now = performance.now();
-    var lines = ["rendu", "page-origin " + now.toFixed(1)];
-    function at(name, t) { if (typeof t === "number" && t > 0) lines.push(name + " " + (now - t).toFixed(1)); }
-    var nav = performance.getEntriesByType("navigation")[0];
-    if (nav) {
-      at("page-response-end", nav.responseEnd);
-      at("dom-interactive", nav.domInteractive);
-      at("dom-content-loaded", nav.domContentLoadedEventEnd);
-    }
-    performance.getEntriesByType("resource").forEach(function (r) {
-      var file = r.name.split("/").pop().replace(/-[A-Za-z0-9_-]{8}(\.[a-z]+)$/, "$1");
-      if (/\.(js|css)$/.test(file)) at("received-" + file, r.responseEnd);
-    });
-    performance.getEntriesByType("mark").forEach(function (m) {
-      if (m.name.indexOf("kalixo:") === 0) at(m.name.slice(7), m.startTime);
-    });
-    at("fonts-ready", fonts);
-    at("screen-in-document", screen);
-    at("first-animation-frame", frame);
-    return lines.join("\n");
-  }
-  function painted() {
-    screen = performance.now();
-    requestAnimationFrame(function () {
-      frame = performance.now();
-      requestAnimationFrame(function () { window.webkit.messageHandlers.kalixoBench.postMessage(report()); });
-    });
-  }
-  function ready() {
-    var root = document.getElementById("root");
-    return root && root.querySelector(".cadre, header, main");
-  }
-  if (ready()) { painted(); return; }
-  var observer = new MutationObserver(function () {
-    if (ready()) { observer.disconnect(); painted(); }
-  });
-  observer.observe(document.documentElement, { childList: true, subtree: true });
-})();
-)JS";
-
 struct Shell {
-  const AppContext* context = nullptr;
   const CommandRegistry* registry = nullptr;
-  bool bench = false;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  // Start-up timings (bench only): the asset requests served and the time spent restoring them.
-  int requests = 0;
-  double restore_ms = 0;
-  bool rendered = false;
   PrintPreparation* print = nullptr;
   /// A print dialog asked for by the page is open; its response is recorded for the page.
   bool print_dialog_open = false;
-  std::string test_print_dir;
-  unsigned test_prints = 0;
+  std::optional<TestPrintFolder> test_prints;
 };
-
-double monotonic_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-void delete_string(gpointer text) { delete static_cast<std::string*>(text); }
-
-void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  if (shell->bench && shell->requests++ == 0) bench_mark("first-asset-request-ms");
-  const double restore_start = shell->bench ? monotonic_ms() : 0;
-  auto asset = shell->context->assets(path != nullptr ? path : "/");
-  if (shell->bench) shell->restore_ms += monotonic_ms() - restore_start;
-  if (!asset) {
-    GError* error = gtk::not_found_error("Ressource introuvable");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  const auto size = static_cast<gint64>(asset->body.size());
-  // The stream reads the restored bytes in place; they are freed with the stream.
-  auto* body = new std::string(std::move(asset->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), delete_string, body);
-  gtk::Ref<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  gtk::Ref<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
-  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response.get(), asset->mime.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", asset->mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", shell->context->content_security_policy.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
-}
 
 // The page's command calls: {cmd, args} in, the answer line out. Every call is answered.
 gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -167,30 +40,6 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   gtk::Ref<JSCValue> answer(jsc_value_new_string(jsc_value_get_context(message), line.c_str()));
   webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;
-}
-
-// The first frame: its time, then each of the page's timings on the same scale (see the probe).
-void on_bench_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
-  const double now = ms_since_process_start();
-  if (shell->rendered) return;
-  shell->rendered = true;
-  bench_print("first-render-ms", now);
-  gtk::CString text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
-  std::istringstream lines(text ? text.get() : "");
-  std::string line;
-  while (std::getline(lines, line)) {
-    const auto space = line.find(' ');
-    if (space == std::string::npos) continue;
-    bench_print(line.substr(0, space) + "-ms", now - std::strtod(line.c_str() + space + 1, nullptr));
-  }
-  bench_print("asset-requests-before-render", shell->requests);
-  bench_print("asset-restore-total-ms", shell->restore_ms);
-}
-
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  const auto* shell = static_cast<const Shell*>(data);
-  if (shell->bench && event == WEBKIT_LOAD_FINISHED) bench_mark("load-finished-ms");
 }
 
 gboolean on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
@@ -235,17 +84,7 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
     gtk::Ref<GtkPageSetup> setup(gtk::a4_page_setup(*orientation == PageOrientation::Landscape));
     webkit_print_operation_set_page_setup(operation, setup.get());
   }
-  if (!shell->test_print_dir.empty()) {
-    // Tests only: the dialog starts on the file printer (named in the user's language), one new
-    // file per print.
-    const std::string path = shell->test_print_dir + "/impression-" + std::to_string(++shell->test_prints) + ".pdf";
-    gtk::CString uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-    gtk::Ref<GtkPrintSettings> settings(gtk_print_settings_new());
-    gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk30", "Print to File"));
-    if (uri) gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    webkit_print_operation_set_print_settings(operation, settings.get());
-  }
+  if (shell->test_prints) shell->test_prints->aim(operation);
   return FALSE;
 }
 
@@ -269,47 +108,6 @@ void on_activate(GtkApplication*, gpointer data) {
   if (shell->window != nullptr) gtk_window_present(gtk::as_window(shell->window));
 }
 
-// ---- WebDriver automation (--automation only)
-
-// "1.0.1" -> 1, 0, 1; missing or unreadable parts count as 0.
-void version_parts(const std::string& version, guint64 (&parts)[3]) {
-  const char* at = version.data();
-  const char* end = version.data() + version.size();
-  for (auto& part : parts) {
-    part = 0;
-    const auto read = std::from_chars(at, end, part);
-    at = read.ptr;
-    if (at < end && *at == '.') ++at;
-  }
-}
-
-// The driver asks for a browsing context: the application's own window is the only one.
-WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
-  return static_cast<Shell*>(data)->view;
-}
-
-// A session begins: it reports the application as its browser (the name a client's browserName
-// capability must match) and drives the window's web view.
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, shell->context->identity.product_name.c_str());
-  guint64 version[3];
-  version_parts(shell->context->identity.version, version);
-  webkit_application_info_set_version(info, version[0], version[1], version[2]);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
-  gtk::connect(session, "create-web-view", on_automation_create_web_view, shell);
-  std::fprintf(stderr, "Session d'automatisation ouverte : %s\n", webkit_automation_session_get_id(session));
-}
-
-// The session closes its browsing context (end of session, or a "close window" command).
-void on_automation_close(WebKitWebView*, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
-  GtkWidget* window = std::exchange(shell->window, nullptr);
-  if (window != nullptr) gtk_widget_destroy(window);
-}
-
 // The window's icon, taken from the interface's own icon files.
 void set_window_icon(GtkWidget* window, const AppContext& context) {
   auto icon = context.assets("/icon-256.png");
@@ -322,26 +120,23 @@ void set_window_icon(GtkWidget* window, const AppContext& context) {
   if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get())) gtk_window_set_icon(gtk::as_window(window), pixbuf);
 }
 
-void add_script(WebKitUserContentManager* content, const char* source) {
-  gtk::UserScript script(webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr));
-  webkit_user_content_manager_add_script(content, script.get());
-}
-
 }  // namespace
 
 std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& context,
                                      const CommandRegistry& registry, const ShellOptions& options) {
   g_set_prgname(kProgramName);
   if (!gtk_init_check(&argc, &argv)) return "impossible d'ouvrir l'affichage (aucun serveur graphique)";
-  if (options.bench) bench_mark("gtk-ready-ms");
+  std::optional<StartupProbe> probe;
+  if (options.bench) {
+    probe.emplace(context);
+    StartupProbe::mark("gtk-ready-ms");
+  }
 
   Shell shell;
-  shell.context = &context;
   shell.registry = &registry;
-  shell.bench = options.bench;
   shell.print = options.print.get();
-  shell.test_print_dir = options.test_print_dir;
+  if (!options.test_print_dir.empty()) shell.test_prints.emplace(options.test_print_dir);
+  AutomatedWindow automated{context, shell.window, shell.view};
 
   // One window per data folder: a second start on the same folder hands over to the first through
   // the session bus (which brings the window forward) and ends. Automated starts never join another
@@ -369,13 +164,14 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   gtk::Ref<WebKitWebContext> web_context(data_manager ? webkit_web_context_new_with_website_data_manager(data_manager.get())
                                                       : webkit_web_context_new());
   if (!web_context) return "contexte du moteur web indisponible";
-  if (options.automation) {
-    webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
-    gtk::connect(web_context.get(), "automation-started", on_automation_started, &shell);
-  }
+  if (options.automation) allow_automation(web_context.get(), automated);
 
   const std::string scheme(kAssetScheme);
-  webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), on_asset_request, &shell, nullptr);
+  if (probe) {
+    probe->serve_assets(web_context.get(), scheme.c_str());
+  } else {
+    serve_assets(web_context.get(), scheme.c_str(), context);
+  }
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -385,12 +181,8 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
     return "pont de commandes indisponible";
   }
   gtk::connect(content.get(), "script-message-with-reply-received::kalixo", on_command, &shell);
-  if (options.bench) {
-    webkit_user_content_manager_register_script_message_handler(content.get(), "kalixoBench");
-    gtk::connect(content.get(), "script-message-received::kalixoBench", on_bench_message, &shell);
-    add_script(content.get(), kFirstRenderProbe);
-  }
-  if (!options.extra_script.empty()) add_script(content.get(), options.extra_script.c_str());
+  if (probe) probe->watch_first_render(content.get());
+  if (!options.extra_script.empty()) gtk::add_top_frame_script(content.get(), options.extra_script.c_str());
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window == nullptr) return "création de la fenêtre refusée";
@@ -412,7 +204,7 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   shell.window = window;
   shell.view = view;
   if (options.watch_collaborators) options.watch_collaborators(page_event_notifier(view, kCollaboratorChangeEvent));
-  if (options.automation) gtk::connect(view, "close", on_automation_close, &shell);
+  if (options.automation) close_window_with_session(view, automated);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   // Copy buttons of the interface (invitation links, shared texts) write to the clipboard.
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -423,7 +215,7 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   }
   gtk_widget_set_size_request(gtk::as_widget(view), context.window.min_width, context.window.min_height);
   gtk_container_add(gtk::as_container(window), gtk::as_widget(view));
-  gtk::connect(view, "load-changed", on_load_changed, &shell);
+  if (probe) probe->watch_load(view);
   gtk::connect(view, "web-process-terminated", on_web_process_gone, &shell);
   gtk::connect(view, "decide-policy", on_decide_policy, &shell);
   gtk::connect(view, "print", on_print, &shell);
@@ -432,7 +224,7 @@ std::optional<std::string> run_shell(int& argc, char**& argv, const AppContext& 
   const std::string start = context.start_url();
   webkit_web_view_load_uri(view, start.c_str());
   gtk_widget_show_all(window);
-  if (options.bench) bench_mark("window-shown-ms");
+  if (probe) StartupProbe::mark("window-shown-ms");
   const gulong dialog_hook = gtk::add_dialog_response_hook(on_dialog_response, &shell);
   gtk_main();
   gtk::remove_dialog_response_hook(dialog_hook);

@@ -125,6 +125,13 @@ inline GtkPageSetup* a4_page_setup(bool landscape) {
   return setup;
 }
 
+/// Adds a script run in the top frame once its document is parsed.
+inline void add_top_frame_script(WebKitUserContentManager* content, const char* source) {
+  UserScript script(webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+}
+
 inline GError* not_found_error(const char* message) {
   return g_error_new_literal(g_io_error_quark(), G_IO_ERROR_NOT_FOUND, message);
 }
