@@ -49,6 +49,10 @@ inline constexpr int kMaxConnectionsPerAddress = 16;
 /// trickling bytes holds its slot for a bounded time.
 inline constexpr std::chrono::milliseconds kRequestDeadline{15'000};
 
+/// A snapshot delta from the owner's page carries the rows written since its last push; a larger
+/// one is refused and the page sends its whole snapshot instead.
+inline constexpr std::size_t kMaxSnapshotDeltaBytes = 4u * 1024u * 1024u;
+
 /// Sign-in, join and sign-out carry a few short texts: larger bodies are refused unread.
 inline constexpr std::size_t kMaxSmallBodyBytes = 16u * 1024u;
 
