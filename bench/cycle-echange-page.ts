@@ -10,6 +10,8 @@ import { ligneDeBanc, tablesDeBanc } from "./lignes-page";
 interface Options {
   lignes: number;
   tours: number;
+  /** false: the stand-in host knows no snapshot delta, so every changed text goes whole. */
+  delta: boolean;
 }
 
 async function chrono<T>(f: () => Promise<T>): Promise<[number, T]> {
@@ -42,12 +44,12 @@ async function lancer(o: Options) {
   }
 
   // The host answers at once: a pull with nothing, or with one change, kept until the page
-  // acknowledges it (as the host does for a pull with `conserver`); the push is acknowledged.
-  // The snapshot text is copied as the web view's bridge copies it on its way to the host.
+  // acknowledges it (as the host does for a pull with `conserver`); the push (whole or as a delta)
+  // is acknowledged. The text is copied as the web view's bridge copies it on its way to the host.
   let lot: unknown[] = [];
   let debut = 0;
   let octets = 0;
-  const invoke = (async (commande: string, args: { snapshotJson?: string; conserver?: boolean; accuse?: number }) => {
+  const invoke = (async (commande: string, args: { snapshotJson?: string; deltaJson?: string; conserver?: boolean; accuse?: number }) => {
     if (commande === "tirer_mutations_wifi") {
       const r = JSON.stringify({ accuse: debut + lot.length, comptes_maj: null, invitations_maj: null, mutations: lot, revision: 1, sessions: [] });
       if (!args.conserver) {
@@ -64,6 +66,10 @@ async function lancer(o: Options) {
     }
     if (commande === "maj_snapshot_wifi") {
       octets = structuredClone(args).snapshotJson?.length ?? 0;
+      return '{"ok":true,"revision":2}';
+    }
+    if (commande === "maj_snapshot_delta_wifi" && o.delta) {
+      octets = structuredClone(args).deltaJson?.length ?? 0;
       return '{"ok":true,"revision":2}';
     }
     throw new Error(commande);

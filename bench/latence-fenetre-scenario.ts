@@ -56,9 +56,10 @@ const SONDE = `(port, sansEvenements) => {
     const cmd = m && m.cmd;
     const message = cmd === "demarrer_serveur_wifi" ? { ...m, args: { ...m.args, port } } : m;
     const texte = m && m.args && typeof m.args.snapshotJson === "string" ? m.args.snapshotJson : "";
-    const change = texte !== "" && texte !== banc.snapshot;
+    const delta = m && m.args && typeof m.args.deltaJson === "string" ? m.args.deltaJson : "";
+    const change = (texte !== "" && texte !== banc.snapshot) || delta !== "";
     if (texte) banc.snapshot = texte;
-    const appel = { cmd, debut: Date.now(), fin: 0, taille: texte.length, change };
+    const appel = { cmd, debut: Date.now(), fin: 0, taille: texte.length || delta.length, change };
     banc.appels.push(appel);
     return envoyer.call(this, message).then((r) => {
       const fin = (appel.fin = Date.now());
@@ -203,24 +204,36 @@ export async function mesurerFenetre(options: { enregistrements: number; lignes:
     const banc = await f.dansPage<{ appels: Appel[] }>(`() => ({ appels: window.__bancLatence.appels })`);
     const appels = banc.appels.filter((a) => a.debut >= debutMesure && a.fin > 0);
     const tirages = appels.filter((a) => a.cmd === "tirer_mutations_wifi");
-    const pousses = appels.filter((a) => a.cmd === "maj_snapshot_wifi");
-    // A round: a pull and the push after it.
+    const pousses = appels.filter((a) => a.cmd === "maj_snapshot_wifi" || a.cmd === "maj_snapshot_delta_wifi");
+    // A round: a pull and the push after it (the last one before the next pull: a delta the host
+    // refused is followed by the whole text). A round carries a change when one of its pushes does.
     const cycles: number[] = [];
+    const avecChangement: number[] = [];
     const entre: number[] = [];
-    for (const t of tirages) {
-      const m = pousses.find((x) => x.debut >= t.fin);
-      if (!m) continue;
+    tirages.forEach((t, k) => {
+      const suivant = tirages[k + 1]?.debut ?? Infinity;
+      const siens = pousses.filter((x) => x.debut >= t.fin && x.debut < suivant);
+      if (siens.length === 0) return;
+      const m = siens[siens.length - 1];
       cycles.push(m.fin - t.debut);
-      entre.push(m.debut - t.fin);
-    }
+      if (siens.some((x) => x.change)) avecChangement.push(m.fin - t.debut);
+      entre.push(siens[0].debut - t.fin);
+    });
     console.log(`Enregistrement sur un téléphone → base du propriétaire (fenêtre réelle) : ${resume(versProprietaire)}`);
     console.log(`Enregistrement sur un téléphone → affiché sur le second téléphone : ${resume(versTelephone)}`);
     console.log(`Tour d'échange du propriétaire (tirage → fin de l'envoi de l'instantané, ${cycles.length} tours) : ${resume(cycles)}`);
+    if (avecChangement.length > 0) console.log(`  tours qui portent un changement (${avecChangement.length}) : ${resume(avecChangement)}`);
     console.log(`  tirer_mutations_wifi par le gestionnaire de messages (${tirages.length}) : ${resume(tirages.map((a) => a.fin - a.debut))}`);
     console.log(`  entre la réponse du tirage et l'envoi (écritures + texte de l'instantané) : ${resume(entre)}`);
-    for (const change of [true, false]) {
-      const d = pousses.filter((a) => a.change === change).map((a) => a.fin - a.debut);
-      if (d.length > 0) console.log(`  maj_snapshot_wifi par le gestionnaire de messages, instantané ${change ? "modifié" : "inchangé"} (${d.length}) : ${resume(d)}`);
+    for (const cmd of ["maj_snapshot_wifi", "maj_snapshot_delta_wifi"]) {
+      for (const change of [true, false]) {
+        const d = pousses.filter((a) => a.cmd === cmd && a.change === change);
+        if (d.length === 0) continue;
+        const taille = Math.max(...d.map((a) => a.taille));
+        console.log(
+          `  ${cmd} par le gestionnaire de messages, instantané ${change ? "modifié" : "inchangé"} (${d.length}, au plus ${taille} caractères) : ${resume(d.map((a) => a.fin - a.debut))}`,
+        );
+      }
     }
     if (lectures.length > 0) {
       console.log(

@@ -1,6 +1,11 @@
 #include "exchange.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "compression.hpp"
@@ -141,31 +146,119 @@ const Json* member(const Json& snapshot, const char* key) {
 
 }  // namespace
 
+namespace {
+
+/// Everything of a snapshot but its tables; true when the structure or the tombstones changed.
+bool apply_parts(WifiState& st, const Json& snapshot) {
+  if (!snapshot.is_object()) return false;
+  bool changed = false;
+  auto text = [&](const char* key, std::string& field) {
+    const auto it = snapshot.find(key);
+    if (it != snapshot.end() && it->is_string()) field = it->get<std::string>();
+  };
+  text("app_nom", st.app_nom);
+  text("app_version", st.app_version);
+  text("identifiant_paquet", st.identifiant_paquet);
+  if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object() && st.structure != *it) {
+    st.structure = *it;
+    changed = true;
+  }
+  apply_people(st, member(snapshot, "comptes"), member(snapshot, "invitations"));
+  if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array() && st.tombstones != *it) {
+    st.tombstones = *it;
+    changed = true;
+  }
+  return changed;
+}
+
+/// The owner's copy was applied: what a same snapshot or a delta later relies on.
+void note_owner_copy_applied(WifiState& st) {
+  // Queued changes laid over the tables leave them once pulled: the next push is applied whole.
+  st.last_snapshot.generation = st.file_mutations.empty() ? st.generation_donnees : UINT64_MAX;
+}
+
+/// The server's tables are the owner's copy's exactly (nothing changed or queued since it was
+/// applied, and no queued change was laid over it).
+bool tables_are_owner_copy(const WifiState& st) {
+  const auto& last = st.last_snapshot;
+  return last.generation != UINT64_MAX && last.generation == st.generation_donnees && st.file_mutations.empty();
+}
+
+/// One table of a delta has the expected form: {"lignes": [[index, record with a text id]...],
+/// "supprimees": [id...], "taille": n}, indexes strictly rising.
+bool well_formed_table_delta(const Json& d) {
+  if (!d.is_object()) return false;
+  const auto rows = d.find("lignes");
+  const auto removed = d.find("supprimees");
+  const auto size = d.find("taille");
+  if (rows == d.end() || !rows->is_array() || removed == d.end() || !removed->is_array() || size == d.end() ||
+      !whole_number(*size)) {
+    return false;
+  }
+  for (const auto& id : *removed) {
+    if (!id.is_string()) return false;
+  }
+  std::optional<std::uint64_t> previous;
+  for (const auto& row : *rows) {
+    if (!row.is_array() || row.size() != 2 || !row[1].is_object() || text_at(row[1], "id").empty()) return false;
+    const auto index = whole_number(row[0]);
+    if (!index || (previous && *index <= *previous)) return false;
+    previous = index;
+  }
+  return true;
+}
+
+/// Patches one table (an array in the page's order) with its delta: the removed ids leave it,
+/// then each row, in rising index order, replaces the row with its id found at its index or is
+/// inserted there. False when the delta does not fit the table (it was not the one the page
+/// had): the table is then left half-patched. `changed` is set when a row moved in or out or
+/// differs from the one it replaced.
+bool patch_table(Json& table, const Json& delta, bool& changed) {
+  auto& rows = table.get_ref<Json::array_t&>();
+  const auto& removed = delta["supprimees"];
+  if (!removed.empty()) {
+    std::set<std::string, std::less<>> ids;
+    for (const auto& id : removed) ids.insert(id.get<std::string>());
+    const auto before = rows.size();
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const Json& r) {
+                                const auto it = r.is_object() ? r.find("id") : r.end();
+                                return r.is_object() && it != r.end() && it->is_string() && ids.contains(it->get_ref<const std::string&>());
+                              }),
+               rows.end());
+    if (rows.size() != before) changed = true;
+  }
+  for (const auto& entry : delta["lignes"]) {
+    const std::uint64_t index = *whole_number(entry[0]);
+    const Json& record = entry[1];
+    if (index > rows.size()) return false;
+    const auto at = rows.begin() + static_cast<std::ptrdiff_t>(index);
+    if (at != rows.end() && has_id(*at, text_at(record, "id"))) {
+      if (*at != record) {
+        *at = record;
+        changed = true;
+      }
+    } else {
+      rows.insert(at, record);
+      changed = true;
+    }
+  }
+  return rows.size() == *whole_number(delta["taille"]);
+}
+
+}  // namespace
+
 void apply_snapshot(WifiState& st, const Json& snapshot) {
   // The owner pushes its snapshot every two seconds, mostly unchanged: the cached answer texts
   // (and their compressed form) are written again only when what they hold changed.
-  bool changed = false;
-  auto replace = [&changed](Json& field, Json value) {
-    if (field == value) return;
-    field = std::move(value);
-    changed = true;
-  };
-  if (snapshot.is_object()) {
-    auto text = [&](const char* key, std::string& field) {
-      const auto it = snapshot.find(key);
-      if (it != snapshot.end() && it->is_string()) field = it->get<std::string>();
-    };
-    text("app_nom", st.app_nom);
-    text("app_version", st.app_version);
-    text("identifiant_paquet", st.identifiant_paquet);
-    if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) replace(st.structure, *it);
-    apply_people(st, member(snapshot, "comptes"), member(snapshot, "invitations"));
-    if (const auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
-      Json tables = *it;
-      for (const auto& queued : st.file_mutations) overlay(tables, queued);
-      replace(st.tables, std::move(tables));
+  bool changed = apply_parts(st, snapshot);
+  if (const auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
+    Json tables = *it;
+    for (const auto& queued : st.file_mutations) overlay(tables, queued);
+    if (st.tables != tables) {
+      st.tables = std::move(tables);
+      changed = true;
     }
-    if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) replace(st.tombstones, *it);
   }
   if (changed) note_data_changed(st);
   st.revision = saturating_next(st.revision);
@@ -179,28 +272,88 @@ void lay_queue_over_tables(WifiState& st) {
   st.last_snapshot.generation = UINT64_MAX;
 }
 
-void apply_snapshot_text(WifiState& st, const Json& snapshot, std::string_view text) {
+void apply_snapshot_text(WifiState& st, Json snapshot, std::string_view text, std::string token) {
   apply_snapshot(st, snapshot);
   auto& last = st.last_snapshot;
   last.text.assign(text);
-  const Json* comptes = member(snapshot, "comptes");
-  const Json* invitations = member(snapshot, "invitations");
-  last.comptes = comptes != nullptr ? *comptes : Json();
-  last.invitations = invitations != nullptr ? *invitations : Json();
-  // Queued changes laid over the tables leave them once pulled: the next text is applied whole.
-  last.generation = st.file_mutations.empty() ? st.generation_donnees : UINT64_MAX;
+  last.token = std::move(token);
+  last.snapshot = std::move(snapshot);
+  note_owner_copy_applied(st);
 }
 
-bool apply_same_snapshot(WifiState& st, std::string_view text) {
-  const auto& last = st.last_snapshot;
-  if (last.generation == UINT64_MAX || last.generation != st.generation_donnees || !st.file_mutations.empty() ||
-      text != last.text) {
-    return false;
-  }
+bool apply_same_snapshot(WifiState& st, std::string_view text, std::string token) {
+  auto& last = st.last_snapshot;
+  if (!tables_are_owner_copy(st) || last.text.empty() || text != last.text) return false;
   // Identity, structure, tables and markers are those of that text already.
-  apply_people(st, &last.comptes, &last.invitations);
+  apply_people(st, member(last.snapshot, "comptes"), member(last.snapshot, "invitations"));
   st.revision = saturating_next(st.revision);
+  last.token = std::move(token);
   return true;
+}
+
+bool apply_kept_snapshot(WifiState& st, std::string_view token) {
+  auto& last = st.last_snapshot;
+  if (last.token.empty() || last.token != token) return false;
+  if (tables_are_owner_copy(st)) {
+    apply_people(st, member(last.snapshot, "comptes"), member(last.snapshot, "invitations"));
+    st.revision = saturating_next(st.revision);
+    return true;
+  }
+  apply_snapshot(st, last.snapshot);
+  note_owner_copy_applied(st);
+  return true;
+}
+
+DeltaOutcome apply_snapshot_delta(WifiState& st, std::string_view base, const Json& delta, std::string token) {
+  auto& last = st.last_snapshot;
+  if (!delta.is_object()) return DeltaOutcome::Invalid;
+  const auto delta_tables = delta.find("tables");
+  if (delta_tables != delta.end()) {
+    if (!delta_tables->is_object()) return DeltaOutcome::Invalid;
+    for (const auto& [name, d] : delta_tables->items()) {
+      if (name.empty() || !well_formed_table_delta(d)) return DeltaOutcome::Invalid;
+    }
+  }
+  if (last.token.empty() || last.token != base || !last.snapshot.is_object()) return DeltaOutcome::UnknownBase;
+  const auto owner_tables = last.snapshot.find("tables");
+  if (owner_tables == last.snapshot.end() || !owner_tables->is_object()) return DeltaOutcome::UnknownBase;
+  const bool in_place = tables_are_owner_copy(st) && st.tables.is_object();
+
+  // The owner's copy first: a delta that does not fit it leaves no name to build on.
+  if (delta_tables != delta.end()) {
+    for (const auto& [name, d] : delta_tables->items()) {
+      Json& table = (*owner_tables)[name];
+      if (table.is_null()) table = Json::array();
+      bool ignored = false;
+      if (!table.is_array() || !patch_table(table, d, ignored)) {
+        last = WifiState::LastSnapshot{};
+        return DeltaOutcome::UnknownBase;
+      }
+    }
+  }
+  for (const auto& [key, value] : delta.items()) {
+    if (key != "tables") last.snapshot[key] = value;
+  }
+
+  // Then the server's copy, as the patched snapshot pushed whole would leave it.
+  if (in_place) {
+    bool changed = apply_parts(st, last.snapshot);
+    if (delta_tables != delta.end()) {
+      for (const auto& [name, d] : delta_tables->items()) {
+        Json& table = st.tables[name];
+        if (table.is_null()) table = Json::array();
+        patch_table(table, d, changed);  // the same rows as the owner's copy: it fits
+      }
+    }
+    if (changed) note_data_changed(st);
+    st.revision = saturating_next(st.revision);
+  } else {
+    apply_snapshot(st, last.snapshot);
+  }
+  last.text.clear();
+  last.token = std::move(token);
+  note_owner_copy_applied(st);
+  return DeltaOutcome::Applied;
 }
 
 Response handle_snapshot_read(const SignedIn& in) {

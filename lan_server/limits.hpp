@@ -60,6 +60,9 @@ inline constexpr std::chrono::milliseconds kStreamCheck{1'000};
 inline constexpr int kMaxEventStreams = 32;
 /// Event streams open at once for one client address: a page needs one, a few tabs a few.
 inline constexpr int kMaxEventStreamsPerAddress = 4;
+/// A snapshot delta from the owner's page carries the rows written since its last push; a larger
+/// one is refused and the page sends its whole snapshot instead.
+inline constexpr std::size_t kMaxSnapshotDeltaBytes = 4u * 1024u * 1024u;
 
 /// Sign-in, join and sign-out carry a few short texts: larger bodies are refused unread.
 inline constexpr std::size_t kMaxSmallBodyBytes = 16u * 1024u;

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "exchange.hpp"
 #include "http_response.hpp"
+#include "limits.hpp"
 #include "listener.hpp"
 #include "session_record.hpp"
 #include "state_file.hpp"
@@ -47,10 +49,11 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
                  WifiRuntime& rt = *runtime;
                  const WakeStreamsOnExit wake(rt.events);
                  const std::string& text = args["snapshotJson"].get_ref<const std::string&>();
-                 const Json snapshot = Json::parse(text, nullptr, false);
+                 Json snapshot = Json::parse(text, nullptr, false);
                  if (!snapshot.is_discarded()) {
                    std::lock_guard guard(rt.lock);
-                   apply_snapshot_text(rt.state, snapshot, text);
+                   // A start names no copy: a delta or a token from before it asks for the whole text.
+                   apply_snapshot_text(rt.state, std::move(snapshot), text, std::string());
                    read_state_file(rt.state, rt.now_ms());
                    // Changes accepted before the host last ended are seen by collaborators again.
                    lay_queue_over_tables(rt.state);
@@ -86,30 +89,26 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
     if ((same_as && same_as->empty()) || (token && token->empty())) {
       return CommandResult::Error("Argument invalide (texte non vide attendu) : " + std::string(same_as ? "memeTexteQue" : "jeton"));
     }
-    // "The same text as the one pushed with this token": the kept text stands for it, and the
-    // command then does exactly what that text pushed again would do.
-    std::string kept;
-    if (same_as) {
-      std::lock_guard guard(rt.lock);
-      if (rt.state.last_snapshot.token.empty() || rt.state.last_snapshot.token != *same_as) {
-        return CommandResult::Error("Instantané précédent introuvable : envoyez le texte complet.");
-      }
-      kept = rt.state.last_snapshot.text;
-    }
-    const std::string& text = same_as ? kept : args["snapshotJson"].get_ref<const std::string&>();
     auto acknowledge = [&rt] {
       Json out = Json::object();
       out["ok"] = true;
       out["revision"] = rt.state.revision;
       return CommandResult::Text(to_json_text(out));
     };
+    // "The snapshot pushed with this token": the kept copy stands for it, and the command then
+    // does exactly what that snapshot pushed again would do.
+    if (same_as) {
+      std::lock_guard guard(rt.lock);
+      if (!apply_kept_snapshot(rt.state, *same_as)) {
+        return CommandResult::Error("Instantané précédent introuvable : envoyez le texte complet.");
+      }
+      return acknowledge();
+    }
+    const std::string& text = args["snapshotJson"].get_ref<const std::string&>();
     {
       // Mostly the text of two seconds ago: no parse, no comparison of the whole copy.
       std::lock_guard guard(rt.lock);
-      if (apply_same_snapshot(rt.state, text)) {
-        rt.state.last_snapshot.token = same_as ? *same_as : token.value_or(std::string());
-        return acknowledge();
-      }
+      if (apply_same_snapshot(rt.state, text, token.value_or(std::string()))) return acknowledge();
     }
     Json snapshot;
     try {
@@ -118,10 +117,48 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
       return CommandResult::Error(std::string("Snapshot JSON invalide : ") + e.what());
     }
     std::lock_guard guard(rt.lock);
-    apply_snapshot_text(rt.state, snapshot, text);
-    rt.state.last_snapshot.token = same_as ? *same_as : token.value_or(std::string());
+    apply_snapshot_text(rt.state, std::move(snapshot), text, token.value_or(std::string()));
     return acknowledge();
   });
+
+  // Only the rows the owner's page wrote since the snapshot it pushed with the token `base`
+  // (see apply_snapshot_delta); the result is named `jeton`. When the host has no copy under that
+  // name (it restarted, another snapshot came in between) or the delta does not fit it, the
+  // answer asks for the whole text: {"ok":false,"revision":n,"texte_complet":true}.
+  registry.add("maj_snapshot_delta_wifi",
+               {ArgSpec{"base", ArgType::Text}, ArgSpec{"jeton", ArgType::Text}, ArgSpec{"deltaJson", ArgType::Text}},
+               [runtime](const Json& args) {
+                 WifiRuntime& rt = *runtime;
+                 const auto& base = args["base"].get_ref<const std::string&>();
+                 const auto& token = args["jeton"].get_ref<const std::string&>();
+                 const auto& text = args["deltaJson"].get_ref<const std::string&>();
+                 if (base.empty() || token.empty()) {
+                   return CommandResult::Error("Argument invalide (texte non vide attendu) : " + std::string(base.empty() ? "base" : "jeton"));
+                 }
+                 auto answer = [&rt](bool applied) {
+                   Json out = Json::object();
+                   out["ok"] = applied;
+                   out["revision"] = rt.state.revision;
+                   if (!applied) out["texte_complet"] = true;
+                   return CommandResult::Text(to_json_text(out));
+                 };
+                 if (text.size() > limits::kMaxSnapshotDeltaBytes) {
+                   std::lock_guard guard(rt.lock);
+                   return answer(false);
+                 }
+                 const Json delta = parse_untrusted_json(text);
+                 if (delta.is_discarded()) return CommandResult::Error("Delta d'instantané invalide : JSON illisible.");
+                 std::lock_guard guard(rt.lock);
+                 switch (apply_snapshot_delta(rt.state, base, delta, token)) {
+                   case DeltaOutcome::Applied:
+                     return answer(true);
+                   case DeltaOutcome::UnknownBase:
+                     return answer(false);
+                   case DeltaOutcome::Invalid:
+                     break;
+                 }
+                 return CommandResult::Error("Delta d'instantané invalide : forme inattendue.");
+               });
 
   // Without `conserver`, the batch is handed over once and forgotten. With `conserver` true, the
   // pull hands over every change not yet acknowledged (again after a reload of the page) with

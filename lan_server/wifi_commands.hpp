@@ -15,7 +15,8 @@ struct WifiRuntime;
 std::shared_ptr<WifiRuntime> make_wifi_runtime();
 
 /// Registers demarrer_serveur_wifi, arreter_serveur_wifi, etat_serveur_wifi, maj_snapshot_wifi,
-/// tirer_mutations_wifi and revoquer_session_wifi.
+/// maj_snapshot_delta_wifi, tirer_mutations_wifi, acquitter_mutations_wifi and
+/// revoquer_session_wifi.
 void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRuntime> runtime,
                             AssetLookup assets);
 

@@ -62,17 +62,18 @@ struct WifiState {
     std::shared_ptr<const DeflatePiece> gzip_tail;
   } cache;
 
-  /// The owner pushes the same text every two seconds while nothing changes. The last text
-  /// applied in full, its accounts and invitations, and `generation_donnees` right after it
-  /// (UINT64_MAX when queued changes were laid over it): the same text again, with the copy
-  /// unchanged since, is applied without being parsed.
-  /// The page may name the text it pushed with a token (`jeton`) and later push "the text named
-  /// T" (`memeTexteQue`) instead of sending the same megabytes again.
+  /// The owner pushes the same text every two seconds while nothing changes. The owner's data as
+  /// last pushed (parsed, in the page's order, without the queue laid over it), the text when it
+  /// came whole (empty after a delta), and `generation_donnees` right after it (UINT64_MAX when
+  /// queued changes were laid over it): the same text again, with the copy unchanged since, is
+  /// applied without being parsed.
+  /// The page may name what it pushed with a token (`jeton`), later push "the snapshot named T"
+  /// (`memeTexteQue`) instead of sending the same megabytes again, or send only the rows changed
+  /// since the snapshot named T (`maj_snapshot_delta_wifi`).
   struct LastSnapshot {
     std::string text;
     std::string token;
-    Json comptes;
-    Json invitations;
+    Json snapshot;
     std::uint64_t generation = UINT64_MAX;
   } last_snapshot;
 };

@@ -382,6 +382,114 @@ describe("exchange cycle", () => {
     expect(pousses).toHaveLength(6);
   });
 
+  it("sends only the rows written since the host's copy, which patched with them is the whole text", async () => {
+    const BUD = "budget_depenses_bebe";
+    for (const id of ["m", "c", "x"]) await ecrireEnregistrement(VAC, { id, nom_vaccin: `V-${id}` }, "maman");
+    await ecrireLignesTelles(BUD, Array.from({ length: 30 }, (_, i) => ({ ...enregistrement(`b${i + 10}`), libelle: `Achat ${i + 10}` })));
+    // The host as far as the page can tell: the copy it holds under each token, patched the way
+    // lan_server/exchange.cpp patches it.
+    type Copie = { [cle: string]: unknown; tables: { [table: string]: Array<{ id: unknown }> } };
+    const copies = new Map<string, Copie>();
+    const envois: Array<{ genre: "entier" | "meme" | "delta"; delta?: { [cle: string]: unknown } }> = [];
+    const { c } = cycle({
+      maj_snapshot_wifi: (args) => {
+        const a = args as { snapshotJson: string; jeton?: string; memeTexteQue?: string };
+        if (a.memeTexteQue) {
+          envois.push({ genre: "meme" });
+          if (!copies.has(a.memeTexteQue)) throw new Error("Instantané précédent introuvable : envoyez le texte complet.");
+        } else {
+          envois.push({ genre: "entier" });
+          copies.clear();
+          copies.set(a.jeton as string, JSON.parse(a.snapshotJson));
+        }
+        return '{"ok":true,"revision":5}';
+      },
+      maj_snapshot_delta_wifi: (args) => {
+        const a = args as { base: string; jeton: string; deltaJson: string };
+        const delta = JSON.parse(a.deltaJson);
+        envois.push({ genre: "delta", delta });
+        const copie = copies.get(a.base);
+        if (!copie) return '{"ok":false,"revision":5,"texte_complet":true}';
+        for (const [cle, v] of Object.entries(delta)) if (cle !== "tables") copie[cle] = v;
+        for (const [table, d] of Object.entries(delta.tables ?? {}) as Array<[string, { lignes: Array<[number, { id: unknown }]>; supprimees: unknown[]; taille: number }]>) {
+          const supprimees = new Set(d.supprimees);
+          const lignes = (copie.tables[table] ?? []).filter((r) => !supprimees.has(r.id));
+          for (const [i, r] of d.lignes) {
+            if (lignes[i]?.id === r.id) lignes[i] = r;
+            else lignes.splice(i, 0, r);
+          }
+          expect(lignes.length).toBe(d.taille);
+          copie.tables[table] = lignes;
+        }
+        copies.clear();
+        copies.set(a.jeton, copie);
+        return '{"ok":true,"revision":6}';
+      },
+    });
+    await c.pousserSnapshot();
+    expect(envois.map((e) => e.genre)).toEqual(["entier"]);
+
+    // write; then how the snapshot went: the delta's parts and its rows (table:key), or "entier"/"meme"
+    const ecritures: Array<[string, () => Promise<unknown>, string[] | "entier" | "meme"]> = [
+      ["creation sorting first", () => ecrireEnregistrement(VAC, { id: "a", nom_vaccin: "BCG" }, "maman"), [`${VAC}:a`]],
+      ["creation sorting last, and one in between in another table", async () => {
+        await ecrireEnregistrement(VAC, { id: "z" }, "maman");
+        await ecrireEnregistrement(BUD, { id: "b25a", libelle: "Lait" }, "maman");
+      }, [`${BUD}:b25a`, `${VAC}:z`]],
+      ["modification", () => ecrireEnregistrement(VAC, { id: "m", nom_vaccin: "ROR" }, "maman"), [`${VAC}:m`]],
+      ["same row twice", async () => {
+        await ecrireEnregistrement(VAC, { id: "c", nom_vaccin: "1" }, "maman");
+        await ecrireEnregistrement(VAC, { id: "c", nom_vaccin: "2" }, "maman");
+      }, [`${VAC}:c`]],
+      ["created then deleted before the push", async () => {
+        await ecrireEnregistrement(VAC, { id: "e" }, "maman");
+        await supprimerEnregistrements(VAC, ["e"], "maman");
+      }, ["tombstones", `${VAC}:-e`]],
+      ["training row stays out (the text is the same)", () => ecrireEnregistrement(VAC, { id: "f" }, "maman", true), "meme"],
+      ["row becomes training", () => ecrireEnregistrement(VAC, { id: "z", op_uuid: "o-z" }, "maman", true), [`${VAC}:-z`]],
+      ["delete in two tables, unknown id too", async () => {
+        await supprimerEnregistrements(VAC, ["a", "absent"], "maman");
+        await supprimerEnregistrements(BUD, ["b10"], "maman");
+      }, ["tombstones", `${BUD}:-b10`, `${VAC}:-a`, `${VAC}:-absent`]],
+      ["re-creation drops the marker", () => ecrireEnregistrement(VAC, { id: "a", nom_vaccin: "BCG 2" }, "maman"), ["tombstones", `${VAC}:a`]],
+      ["settings", () => enregistrerStructure({ ...structureParDefaut(), nomOrganisme: "Maison" }, "maman"), ["structure"]],
+      ["accounts and invitations", async () => {
+        await ecrireCompte({ ...PROPRIETAIRE, id: "p2", identifiant: "papa" });
+        await ecrireMeta("invitations_equipe", [{ code: "654321" }]);
+      }, ["comptes", "invitations"]],
+      ["nothing", async () => undefined, "meme"],
+      ["numeric key: the text goes whole", () => ecrireLignesTelles(VAC, [{ ...enregistrement("n"), id: 7 as unknown as string }]), "entier"],
+      ["restore replaces whole tables", () => restaurerTables({ [VAC]: [enregistrement("r2"), enregistrement("r1")] }, "maman"), "entier"],
+      ["after the restore, one row again", () => ecrireEnregistrement(VAC, { id: "r0" }, "maman"), [`${VAC}:r0`]],
+    ];
+    for (const [nom, ecrire, attendu] of ecritures) {
+      envois.length = 0;
+      await ecrire();
+      await c.pousserSnapshot();
+      const [envoi] = envois;
+      expect(envois.map((e) => e.genre), nom).toEqual([attendu === "entier" || attendu === "meme" ? attendu : "delta"]);
+      if (envoi.delta) {
+        const { tables, ...parties } = envoi.delta as { tables?: { [t: string]: { lignes: Array<[number, { id: string }]>; supprimees: string[] } } };
+        const cles = Object.entries(tables ?? {}).flatMap(([t, d]) => [...d.lignes.map(([, r]) => `${t}:${r.id}`), ...d.supprimees.map((id) => `${t}:-${id}`)]);
+        expect([...Object.keys(parties), ...cles].sort(), nom).toEqual([...attendu].sort());
+      }
+      expect([...copies.values()], nom).toEqual([JSON.parse(await construireSnapshot(memoire))]);
+    }
+
+    // The host lost its copy (restarted): it asks for the whole text, which goes in the same round.
+    copies.clear();
+    envois.length = 0;
+    await ecrireEnregistrement(VAC, { id: "r3" }, "maman");
+    await c.pousserSnapshot();
+    expect(envois.map((e) => e.genre)).toEqual(["delta", "entier"]);
+    expect([...copies.values()]).toEqual([JSON.parse(await construireSnapshot(memoire))]);
+    envois.length = 0;
+    await ecrireEnregistrement(VAC, { id: "r4" }, "maman");
+    await c.pousserSnapshot();
+    expect(envois.map((e) => e.genre)).toEqual(["delta"]);
+    expect([...copies.values()]).toEqual([JSON.parse(await construireSnapshot(memoire))]);
+  }, 30_000);
+
   it("never overlaps, and a failing round ends quietly", async () => {
     let liberer: () => void = () => undefined;
     const { c, h } = cycle({ tirer_mutations_wifi: () => new Promise((ok) => (liberer = () => ok(tirage([])()))) });

@@ -31,6 +31,8 @@ import { lireReponseHote, normaliserSessions, type CacheSnapshot, type InvokeHot
 import { estObjet } from "../../engine/commun/objets";
 
 export const PERIODE_CYCLE_MS = 2000;
+/** The host refuses larger snapshot deltas (lan_server/limits.hpp). */
+export const TAILLE_MAX_DELTA = 4 * 1024 * 1024;
 export const UTILISATEUR_PAR_DEFAUT = "collab_wifi";
 
 export interface DependancesCycle {
@@ -63,6 +65,11 @@ export interface BilanCycle {
 
 function texte(v: unknown): string {
   return v === undefined || v === null ? "" : String(v);
+}
+
+/** A delta goes when it is well under the host's limit and saves most of the text. */
+function deltaVautLaPeine(delta: string, texte: string): boolean {
+  return delta.length <= TAILLE_MAX_DELTA && delta.length * 2 <= texte.length;
 }
 
 type Issue =
@@ -150,8 +157,8 @@ export function statutsDuServeur(locales: readonly Invitation[], serveur: readon
 export class CycleEchange {
   private enCours = false;
   private minuterie: ReturnType<typeof setInterval> | null = null;
-  /** The last text the host took whole, and the token it was pushed with. */
-  private dernierPousse: { texte: string; jeton: string } | null = null;
+  /** The last text the host took, the token it holds it under, and the cache's mark for it. */
+  private dernierPousse: { texte: string; jeton: string; repere: number } | null = null;
   private poussees = 0;
 
   constructor(private readonly deps: DependancesCycle) {}
@@ -179,25 +186,39 @@ export class CycleEchange {
   /**
    * Hands the current snapshot to the server. A text the host already holds (the last one pushed,
    * unchanged since) is named by its token rather than sent again: with 10 000 records that is
-   * megabytes copied into the host every two seconds for nothing. The host answers exactly as for
-   * the text itself; when it no longer knows the token (restarted, or another text came in between)
-   * the text goes whole, in the same round.
+   * megabytes copied into the host every two seconds for nothing. A text that changed goes as a
+   * delta from the one the host holds (the rows written since, with their place), which the host
+   * patches into its copy; the host answers exactly as for the text itself. When the host no
+   * longer knows the token (restarted, or another text came in between) or asks for the whole
+   * text, the text goes whole, in the same round.
    */
   async pousserSnapshot(): Promise<void> {
-    const texte = await this.texteSnapshot();
-    const dernier = this.dernierPousse;
+    const { texte, repere, depuis, delta } = await this.deps.cache.prendre(this.deps.memoire());
+    let dernier = this.dernierPousse;
+    this.dernierPousse = null;
     if (dernier && dernier.texte === texte) {
       try {
         await this.deps.invoke("maj_snapshot_wifi", { snapshotJson: "", memeTexteQue: dernier.jeton });
+        this.dernierPousse = { texte, jeton: dernier.jeton, repere };
         return;
+      } catch {
+        dernier = null; // pushed whole below
+      }
+    }
+    const jeton = `${Date.now().toString(36)}-${++this.poussees}`;
+    if (dernier && delta !== null && depuis === dernier.repere && deltaVautLaPeine(delta, texte)) {
+      try {
+        const r = lireReponseHote(await this.deps.invoke("maj_snapshot_delta_wifi", { base: dernier.jeton, jeton, deltaJson: delta }));
+        if (r?.ok === true) {
+          this.dernierPousse = { texte, jeton, repere };
+          return;
+        }
       } catch {
         // Pushed whole below.
       }
     }
-    this.dernierPousse = null;
-    const jeton = `${Date.now().toString(36)}-${++this.poussees}`;
     await this.deps.invoke("maj_snapshot_wifi", { snapshotJson: texte, jeton });
-    this.dernierPousse = { texte, jeton };
+    this.dernierPousse = { texte, jeton, repere };
   }
 
   /** One round; null when another round is still running. Never rejects. */

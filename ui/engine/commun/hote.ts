@@ -18,6 +18,11 @@ export interface CommandesHote {
   etat_serveur_wifi: { args: Record<string, never>; resultat: string };
   /** `jeton` names the text pushed; `memeTexteQue` stands for the text last pushed with that token. */
   maj_snapshot_wifi: { args: { snapshotJson: string; jeton?: string; memeTexteQue?: string }; resultat: string };
+  /**
+   * The rows written since the snapshot the host holds under `base`, named `jeton` once patched in;
+   * `{"ok":false,"texte_complet":true}` when the host needs the whole text instead.
+   */
+  maj_snapshot_delta_wifi: { args: { base: string; jeton: string; deltaJson: string }; resultat: string };
   /** `conserver`: the batch stays on the host until `acquitter_mutations_wifi` names its mark `accuse`. */
   tirer_mutations_wifi: { args: { conserver?: boolean }; resultat: string };
   acquitter_mutations_wifi: { args: { accuse: number }; resultat: string };
