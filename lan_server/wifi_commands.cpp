@@ -126,9 +126,10 @@ void register_wifi_commands(CommandRegistry& registry, std::shared_ptr<WifiRunti
   // name (it restarted, another snapshot came in between) or the delta does not fit it, the
   // answer asks for the whole text: {"ok":false,"revision":n,"texte_complet":true}.
   registry.add("maj_snapshot_delta_wifi",
-               {ArgSpec{"base", ArgType::Text}, ArgSpec{"jeton", ArgType::Text}, ArgSpec{"deltaJson", ArgType::Text}},
+               {ArgRule{"base", ArgType::Text}, ArgRule{"jeton", ArgType::Text}, ArgRule{"deltaJson", ArgType::Text}},
                [runtime](const Json& args) {
                  WifiRuntime& rt = *runtime;
+                 const WakeStreamsOnExit wake(rt.events);
                  const auto& base = args["base"].get_ref<const std::string&>();
                  const auto& token = args["jeton"].get_ref<const std::string&>();
                  const auto& text = args["deltaJson"].get_ref<const std::string&>();
