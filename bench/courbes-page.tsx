@@ -2,12 +2,12 @@
 // generated measurements, in the app's style sheet, theme and layout.
 import { createRoot, type Root } from "react-dom/client";
 import "../ui/assets/styles.css";
-import { CarteAVenir, LigneProfilBebe } from "../ui/engine/croissance/CarteAVenir";
-import { IndicationCourbe } from "../ui/engine/croissance/IndicationCourbe";
-import { EcranCourbesOms } from "../ui/engine/croissance/EcranCourbesOms";
-import type { Valeurs } from "../ui/engine/registres/catalogue";
-import { disposition } from "../ui/engine/shell/affichage";
-import { structureParDefaut, type Structure } from "../ui/engine/registres/structure";
+import { CarteAVenir, LigneProfilBebe } from "../ui/ecrans/croissance/CarteAVenir";
+import { IndicationCourbe } from "../ui/ecrans/croissance/IndicationCourbe";
+import { EcranCourbesOms } from "../ui/ecrans/croissance/EcranCourbesOms";
+import type { Valeurs } from "../ui/socle/registres/catalogue";
+import { disposition } from "../ui/socle/shell/affichage";
+import { structureParDefaut, type Structure } from "../ui/socle/registres/structure";
 
 const STRUCTURE: Structure = { ...structureParDefaut(), nomOrganisme: "Famille Ngoma", bebePrenom: "Léa", bebeNaissance: "12/05/2025", bebeSexe: "F" };
 

@@ -1,10 +1,10 @@
 // Page side of the exchange cycle benchmark: runs in a real browser against its IndexedDB.
 import { CycleEchange } from "../ui/access/equipe/cycle-echange";
 import { CacheSnapshot, construireSnapshot, type InvokeHote } from "../ui/access/equipe/serveur";
-import { CATALOGUE } from "../ui/engine/registres/catalogue";
-import { ecrireCompte, ecrireEnregistrement, listerTable, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
-import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
-import { structureParDefaut } from "../ui/engine/registres/structure";
+import { CATALOGUE } from "../ui/socle/registres/catalogue";
+import { ecrireCompte, ecrireEnregistrement, listerTable, restaurerTables, supprimerBase } from "../ui/socle/donnees/db";
+import { horodatageIso, nouvelUuid } from "../ui/socle/commun/formats";
+import { structureParDefaut } from "../ui/socle/registres/structure";
 import { ligneDeBanc, tablesDeBanc } from "./lignes-page";
 
 interface Options {

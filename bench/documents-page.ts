@@ -1,8 +1,8 @@
 // Page side of the document benchmark: runs in a real browser. The first PDF request loads the
 // PDF writer and its fonts (two lazily fetched chunks); then a 500-row statement is rendered
 // with the full document description and, in the same run, the same cells as a plain table.
-import { CATALOGUE, type Valeurs } from "../ui/engine/registres/catalogue";
-import { structureParDefaut } from "../ui/engine/registres/structure";
+import { CATALOGUE, type Valeurs } from "../ui/socle/registres/catalogue";
+import { structureParDefaut } from "../ui/socle/registres/structure";
 import { dispositionParDefaut } from "../ui/documents/modele/disposition";
 import { construireListe, titreEtat } from "../ui/documents/modele/document";
 import { descriptionPdf } from "../ui/documents/pdf/description";

@@ -3,11 +3,11 @@
 // once, and the journal those writes leave: a CREATION and a MODIFICATION entry per record,
 // chained by SHA-256 from the last entry already stored. The expected figures the page must show
 // are computed with the application's own list logic.
-import { CATALOGUE, appliquerCalculs, type ModuleDefinition, type Valeurs } from "../ui/engine/registres/catalogue";
-import { HASH_ZERO, empreinteEntree } from "../ui/engine/donnees/journal";
-import type { Enregistrement, JournalEntry } from "../ui/engine/donnees/schema";
+import { CATALOGUE, appliquerCalculs, type ModuleDefinition, type Valeurs } from "../ui/socle/registres/catalogue";
+import { HASH_ZERO, empreinteEntree } from "../ui/socle/donnees/journal";
+import type { Enregistrement, JournalEntry } from "../ui/socle/donnees/schema";
 export { CATALOGUE };
-import { FILTRE_TOUS, filtrerEnregistrements, sousTitreListe } from "../ui/engine/espace/espace-logique";
+import { FILTRE_TOUS, filtrerEnregistrements, sousTitreListe } from "../ui/ecrans/espace/espace-logique";
 
 export interface OptionsArchive {
   /** Records over the five modules. */

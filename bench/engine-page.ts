@@ -1,5 +1,5 @@
 // Page side of the engine benchmark: runs in a real browser against its IndexedDB.
-import { CATALOGUE } from "../ui/engine/registres/catalogue";
+import { CATALOGUE } from "../ui/socle/registres/catalogue";
 import {
   chargerExemples,
   compterTable,
@@ -8,9 +8,9 @@ import {
   restaurerTables,
   supprimerBase,
   supprimerEnregistrements,
-} from "../ui/engine/donnees/db";
-import { derniersJournal, verifierJournal } from "../ui/engine/donnees/journal";
-import { genererSel, hacherSecret } from "../ui/engine/commun/secret";
+} from "../ui/socle/donnees/db";
+import { derniersJournal, verifierJournal } from "../ui/socle/donnees/journal";
+import { genererSel, hacherSecret } from "../ui/socle/commun/secret";
 import { ligneDeBanc, tablesDeBanc } from "./lignes-page";
 
 interface Options {

@@ -1,8 +1,8 @@
 // Page side of the journal-read benchmark: seeds a chained journal in the page's IndexedDB, then
 // times ways of reading it (Dexie slices as the application does, raw getAll, cursors) and the
 // hashing alone, each run several times.
-import { base, supprimerBase, type JournalEntry } from "../ui/engine/donnees/db";
-import { HASH_ZERO, empreinteEntree, verifierEntrees, verifierJournal } from "../ui/engine/donnees/journal";
+import { base, supprimerBase, type JournalEntry } from "../ui/socle/donnees/db";
+import { HASH_ZERO, empreinteEntree, verifierEntrees, verifierJournal } from "../ui/socle/donnees/journal";
 
 function requete<T>(r: IDBRequest<T>): Promise<T> {
   return new Promise((ok, ko) => {

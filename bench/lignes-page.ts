@@ -1,6 +1,6 @@
 // Records shared by the page sides of the benchmarks: plausible follow-up lines for each module.
-import { CATALOGUE, valeursParDefaut } from "../ui/engine/registres/catalogue";
-import { horodatageIso, nouvelUuid } from "../ui/engine/commun/formats";
+import { CATALOGUE, valeursParDefaut } from "../ui/socle/registres/catalogue";
+import { horodatageIso, nouvelUuid } from "../ui/socle/commun/formats";
 
 /** The `n`-th benchmark line of module `moduleIndex`; `estFormation` marks it as practice data. */
 export function ligneDeBanc(moduleIndex: number, n: number, estFormation = false) {

@@ -11,11 +11,11 @@ import {
   restaurerSauvegarde,
   type ContenuSauvegarde,
 } from "../ui/access/sauvegarde/sauvegarde";
-import { CATALOGUE } from "../ui/engine/registres/catalogue";
-import { listerTable, restaurerTables, supprimerBase } from "../ui/engine/donnees/db";
-import { structureParDefaut, type Structure } from "../ui/engine/registres/structure";
-import { preparerImage } from "../ui/documents/parametres/image";
-import { tablesSansPratique } from "../ui/documents/formation/pratique";
+import { CATALOGUE } from "../ui/socle/registres/catalogue";
+import { listerTable, restaurerTables, supprimerBase } from "../ui/socle/donnees/db";
+import { structureParDefaut, type Structure } from "../ui/socle/registres/structure";
+import { preparerImage } from "../ui/ecrans/parametres/image";
+import { tablesSansPratique } from "../ui/ecrans/formation/pratique";
 import { tablesDeBanc } from "./lignes-page";
 
 interface Options {

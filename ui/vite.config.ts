@@ -52,7 +52,7 @@ export default defineConfig({
   },
   test: {
     root: fileURLToPath(new URL(".", import.meta.url)),
-    include: ["engine/**/*.test.ts", "engine/**/*.test.tsx", "access/**/*.test.ts", "access/**/*.test.tsx", "documents/**/*.test.ts", "documents/**/*.test.tsx", "assets/**/*.test.ts", "assets/**/*.test.tsx"],
+    include: [...["socle", "access", "documents", "ecrans", "app", "assets"].flatMap((d) => [`${d}/**/*.test.ts`, `${d}/**/*.test.tsx`]), "architecture.test.ts"],
     environment: "node",
     setupFiles: ["./vitest.setup.ts"],
   },

@@ -2,8 +2,8 @@ import "./lectures";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles.css";
-import { Application } from "../engine/app/Application";
-import { lecturesDemarrageFinies } from "../engine/app/demarrage";
+import { Application } from "../app/Application";
+import { lecturesDemarrageFinies } from "../app/demarrage";
 
 // Every module of the first chunk has been evaluated by now (read by the start-up benchmark).
 performance.mark("kalixo:script-evaluated");

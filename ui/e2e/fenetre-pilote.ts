@@ -11,7 +11,7 @@ import { delimiter, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder, Key, type WebDriver, type WebElement } from "selenium-webdriver";
 import { ATTENTE_PIN, DOSSIER_CAPTURES } from "./outils";
-import { PRODUIT } from "../engine/commun/produit";
+import { PRODUIT } from "../socle/commun/produit";
 
 export const BINAIRE_HOTE = fileURLToPath(new URL("../../build/kalixo-nidora", import.meta.url));
 

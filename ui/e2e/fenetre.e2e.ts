@@ -9,8 +9,8 @@ import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { ATTENTE_PIN, FORMATS, PROPRIETAIRE, capture, lancerNavigateur, rejoindreEquipe as rejoindre } from "./outils";
-import { CATALOGUE } from "../engine/registres/catalogue";
-import { PRODUIT } from "../engine/commun/produit";
+import { CATALOGUE } from "../socle/registres/catalogue";
+import { PRODUIT } from "../socle/commun/produit";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
 import { Fenetre, descendants, outilsManquants, portLibreParmi, remplir, terminer } from "./fenetre-pilote";
 

@@ -1,6 +1,6 @@
 // Page objects of the module workspace: list, record form, record sheet and their modals.
 import type { Locator, Page } from "playwright-core";
-import { CATALOGUE } from "../engine/registres/catalogue";
+import { CATALOGUE } from "../socle/registres/catalogue";
 
 export function espace(page: Page, moduleId = "module1") {
   const module = CATALOGUE.find((m) => m.id === moduleId) ?? CATALOGUE[0];

@@ -12,8 +12,8 @@ import type { BrowserContext, Page } from "playwright-core";
 import { construireFiche } from "../documents/modele/document";
 import { descriptionPdf } from "../documents/pdf/description";
 import { rendreBase64 } from "../documents/pdf/exporter";
-import { CATALOGUE } from "../engine/registres/catalogue";
-import { fusionnerStructure, type Structure } from "../engine/registres/structure";
+import { CATALOGUE } from "../socle/registres/catalogue";
+import { fusionnerStructure, type Structure } from "../socle/registres/structure";
 import { espace, formulaire, ouvrirModule } from "./module-pages";
 import {
   capture,

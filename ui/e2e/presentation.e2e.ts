@@ -4,8 +4,8 @@
 // borders, and rows that stay where they are when one of them is selected.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Page } from "playwright-core";
-import { CATALOGUE } from "../engine/registres/catalogue";
-import type { FieldDefinition, ModuleDefinition } from "../engine/registres/catalogue-types";
+import { CATALOGUE } from "../socle/registres/catalogue";
+import type { FieldDefinition, ModuleDefinition } from "../socle/registres/catalogue-types";
 import { capture, chargerExemples, creerProprietaire, environnement, FORMATS, ouvrir, type Format } from "./outils";
 import { espace } from "./module-pages";
 

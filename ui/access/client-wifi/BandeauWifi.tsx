@@ -1,5 +1,5 @@
 // Status banner of a collaborator's browser, above the header of the main screens.
-import { libelleRole } from "../../engine/registres/roles";
+import { libelleRole } from "../../socle/registres/roles";
 import type { EtatSynchro } from "./session";
 import "./client-wifi.css";
 

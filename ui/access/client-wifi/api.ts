@@ -1,4 +1,4 @@
-import { estObjet, type Objet } from "../../engine/commun/objets";
+import { estObjet, type Objet } from "../../socle/commun/objets";
 // The collaborator's side of the LAN API: one function per call to the owner's server, each
 // answering a plain outcome (never throwing). Requests go to the page's own origin through an
 // injected fetch, so that tests run them against a fake server.

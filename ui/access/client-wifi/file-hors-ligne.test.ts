@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from "vitest";
-import { TABLES_MODULES } from "../../engine/registres/catalogue";
+import { TABLES_MODULES } from "../../socle/registres/catalogue";
 import type { Mutation } from "./api";
 import { CLE_FILE_HORS_LIGNE, compterTables, construireMutation, lireFile, mettreEnFile, retirerDeFile, retirerFicheDeFile, superposer } from "./file-hors-ligne";
 

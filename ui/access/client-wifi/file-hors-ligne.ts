@@ -3,10 +3,10 @@
 // the owner's server. Each queued change carries the `id` of the account that made it: only that
 // account sends it, whoever else signs in on the same browser meanwhile.
 
-import { CATALOGUE, TABLES_MODULES } from "../../engine/registres/catalogue";
-import { ecrireCle, lireCle } from "../../engine/commun/stockage";
+import { CATALOGUE, TABLES_MODULES } from "../../socle/registres/catalogue";
+import { ecrireCle, lireCle } from "../../socle/commun/stockage";
 import type { Mutation } from "./api";
-import { estObjet } from "../../engine/commun/objets";
+import { estObjet } from "../../socle/commun/objets";
 
 export const CLE_FILE_HORS_LIGNE = "kalixo-wifi-offline-queue";
 

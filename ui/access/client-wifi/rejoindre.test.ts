@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from "vitest";
-import { CLE_JETON_WIFI } from "../../engine/commun/stockage";
+import { CLE_JETON_WIFI } from "../../socle/commun/stockage";
 import { connexionDirecte, soumettreConnexion, validerCode, type EtatConnexion, type SaisieConnexion } from "./rejoindre";
 import { serveurFactice, type Reponse } from "./serveur-factice";
 

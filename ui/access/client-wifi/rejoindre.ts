@@ -2,7 +2,7 @@
 // tab with its first-access personalisation. The PIN and passwords are hashed here and only the
 // hashes leave the browser.
 
-import { CLE_JETON_WIFI, ecrireCle } from "../../engine/commun/stockage";
+import { CLE_JETON_WIFI, ecrireCle } from "../../socle/commun/stockage";
 import { connecter, lireSel, rejoindre, type Chargeur, type ReponseConnexion } from "./api";
 
 /** What the sign-in tab knows about the account. */

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from "vitest";
-import { CLE_JETON_WIFI } from "../../engine/commun/stockage";
+import { CLE_JETON_WIFI } from "../../socle/commun/stockage";
 import type { Conflit } from "../synchro/fusion";
 import type { Mutation } from "./api";
 import { lireFile, mettreEnFile } from "./file-hors-ligne";

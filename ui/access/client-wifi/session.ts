@@ -3,10 +3,10 @@
 // sign-out, and the settling of Wi-Fi conflicts. A plain object with subscribers; the shell
 // renders from `etat()` and calls the operations.
 
-import { horodatageIso, nouvelUuid } from "../../engine/commun/formats";
-import { normaliserRole, permissions } from "../../engine/registres/roles";
-import { CLE_JETON_WIFI, ecrireCle, lireCle, retirerCle } from "../../engine/commun/stockage";
-import { fusionnerStructure, structureParDefaut, type Structure } from "../../engine/registres/structure";
+import { horodatageIso, nouvelUuid } from "../../socle/commun/formats";
+import { normaliserRole, permissions } from "../../socle/registres/roles";
+import { CLE_JETON_WIFI, ecrireCle, lireCle, retirerCle } from "../../socle/commun/stockage";
+import { fusionnerStructure, structureParDefaut, type Structure } from "../../socle/registres/structure";
 import { lireVersion, type ChoixConflit, type Conflit } from "../synchro/fusion";
 import {
   MESSAGE_RESEAU_INDISPONIBLE,
@@ -32,8 +32,8 @@ import {
   type FicheDistante,
   type TablesDistantes,
 } from "./file-hors-ligne";
-import { estObjet } from "../../engine/commun/objets";
-import { heureLocale } from "../../engine/commun/formats";
+import { estObjet } from "../../socle/commun/objets";
+import { heureLocale } from "../../socle/commun/formats";
 
 export const MESSAGE_SESSION_INACTIVE = "Session Wi-Fi non active.";
 export const MESSAGE_SESSION_REVOQUEE = "Session révoquée ou expirée.";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CLE_JETON_WIFI } from "../../engine/commun/stockage";
+import { CLE_JETON_WIFI } from "../../socle/commun/stockage";
 import { DELAI_REPRISE_FLUX_MS } from "./evenements";
 import { lireFile, mettreEnFile } from "./file-hors-ligne";
 import { serveurFactice } from "./serveur-factice";

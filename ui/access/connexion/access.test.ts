@@ -2,8 +2,8 @@ import { describe, expect, it, vi } from "vitest";
 import { brouillon, erreurAssistant, libellePays, reprendreBrouillon, structureAssistant, champsInitiaux } from "./assistant";
 import { choixComptes, etatPin, verifierConnexion } from "./connexion";
 import { activite, changementVisibilite, controlePeriodique, nouvelleVeille } from "./veille";
-import type { Account } from "../../engine/donnees/db";
-import { filtrerPin } from "../../engine/commun/formats";
+import type { Account } from "../../socle/donnees/db";
+import { filtrerPin } from "../../socle/commun/formats";
 
 describe("wizard draft", () => {
   it.each<[string, string | null, Partial<ReturnType<typeof champsInitiaux>>]>([

@@ -1,7 +1,7 @@
 // First-start wizard: its fields, the draft kept between attempts (never the PIN), the checks on
 // submit and the organisation identity it produces.
-import { PAYS, paysParCode, type Structure } from "../../engine/registres/structure";
-import { CLE_BROUILLON_ASSISTANT, ecrireCle, lireCle, retirerCle } from "../../engine/commun/stockage";
+import { PAYS, paysParCode, type Structure } from "../../socle/registres/structure";
+import { CLE_BROUILLON_ASSISTANT, ecrireCle, lireCle, retirerCle } from "../../socle/commun/stockage";
 
 export interface ChampsAssistant {
   etape: 1 | 2;

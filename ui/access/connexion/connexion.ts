@@ -1,6 +1,6 @@
 // The checks of the lock screen, in their order, and the account list it offers.
-import { texteErreur } from "../../engine/commun/erreurs";
-import type { Account } from "../../engine/donnees/db";
+import { texteErreur } from "../../socle/commun/erreurs";
+import type { Account } from "../../socle/donnees/db";
 
 export type ResultatConnexion = { ok: true; compte: Account } | { ok: false; erreur: string; viderPin: boolean };
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { base, listerComptes, lireParametre, supprimerBase } from "../../engine/donnees/db";
-import { hacherSecret } from "../../engine/commun/secret";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { base, listerComptes, lireParametre, supprimerBase } from "../../socle/donnees/db";
+import { hacherSecret } from "../../socle/commun/secret";
+import { structureParDefaut } from "../../socle/registres/structure";
 import { creerProprietaire } from "./proprietaire";
 
 const structure = { ...structureParDefaut(), nomOrganisme: "Famille Mabiala", signataireNom: "" };

@@ -1,10 +1,10 @@
 // Creation of the owner's account at the end of the first-start wizard.
-import { ecrireCompte, ecrireStructure, enTransaction } from "../../engine/donnees/db";
-import { nouvelUuid, horodatageIso } from "../../engine/commun/formats";
-import { ajouterJournal } from "../../engine/donnees/journal";
-import { genererSel, hacherSecret } from "../../engine/commun/secret";
-import type { Structure } from "../../engine/registres/structure";
-import type { Account } from "../../engine/donnees/db";
+import { ecrireCompte, ecrireStructure, enTransaction } from "../../socle/donnees/db";
+import { nouvelUuid, horodatageIso } from "../../socle/commun/formats";
+import { ajouterJournal } from "../../socle/donnees/journal";
+import { genererSel, hacherSecret } from "../../socle/commun/secret";
+import type { Structure } from "../../socle/registres/structure";
+import type { Account } from "../../socle/donnees/db";
 
 /**
  * Stores the owner's account (salted PIN hash only), the organisation identity and the

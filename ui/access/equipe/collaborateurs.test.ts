@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { ecrireCompte, lireMeta, listerComptes, supprimerBase } from "../../engine/donnees/db";
-import { definirHorloge } from "../../engine/commun/formats";
-import { derniersJournal, verifierJournal } from "../../engine/donnees/journal";
-import { hacherSecret } from "../../engine/commun/secret";
-import type { Account } from "../../engine/donnees/db";
+import { ecrireCompte, lireMeta, listerComptes, supprimerBase } from "../../socle/donnees/db";
+import { definirHorloge } from "../../socle/commun/formats";
+import { derniersJournal, verifierJournal } from "../../socle/donnees/journal";
+import { hacherSecret } from "../../socle/commun/secret";
+import type { Account } from "../../socle/donnees/db";
 import {
   MESSAGE_CHAMPS_REQUIS,
   MESSAGE_IDENTIFIANT_PRIS,

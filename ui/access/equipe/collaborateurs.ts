@@ -2,11 +2,11 @@
 // with its salt and hashes, a new invitation, revocation and re-activation, the check by hand.
 // Each change and its journal entry are written together.
 
-import { ecrireCompte, ecrireMeta, listerComptes, transactionDonnees } from "../../engine/donnees/db";
-import { nouvelUuid } from "../../engine/commun/formats";
-import { ajouterJournal } from "../../engine/donnees/journal";
-import { genererSel, hacherSecret } from "../../engine/commun/secret";
-import type { Account } from "../../engine/donnees/db";
+import { ecrireCompte, ecrireMeta, listerComptes, transactionDonnees } from "../../socle/donnees/db";
+import { nouvelUuid } from "../../socle/commun/formats";
+import { ajouterJournal } from "../../socle/donnees/journal";
+import { genererSel, hacherSecret } from "../../socle/commun/secret";
+import type { Account } from "../../socle/donnees/db";
 import { ajouterInvitation, creerInvitation, CLE_INVITATIONS, verifierInvitation, type Invitation } from "./invitations";
 
 export type RoleCollaborateur = "gestionnaire" | "operateur" | "lecteur";

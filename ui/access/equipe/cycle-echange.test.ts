@@ -18,11 +18,11 @@ import {
   supprimerEnregistrements,
   type Account,
   type Enregistrement,
-} from "../../engine/donnees/db";
-import { definirHorloge } from "../../engine/commun/formats";
-import type { NomCommande } from "../../engine/commun/hote";
-import { ajouterJournal, derniersJournal, verifierJournal } from "../../engine/donnees/journal";
-import { structureParDefaut } from "../../engine/registres/structure";
+} from "../../socle/donnees/db";
+import { definirHorloge } from "../../socle/commun/formats";
+import type { NomCommande } from "../../socle/commun/hote";
+import { ajouterJournal, derniersJournal, verifierJournal } from "../../socle/donnees/journal";
+import { structureParDefaut } from "../../socle/registres/structure";
 import { CycleEchange } from "./cycle-echange";
 import { creerInvitation } from "./invitations";
 import { CacheSnapshot, MESSAGE_SANS_HOTE, construireSnapshot, basculerServeur, etatServeurRepos, normaliserEtatServeur, revoquerAppareil, type InvokeHote, type MemoireSnapshot } from "./serveur";
@@ -30,8 +30,8 @@ import { CacheSnapshot, MESSAGE_SANS_HOTE, construireSnapshot, basculerServeur, 
 // Makes the journal entry of one record write fail (while `panne.active`), so that the write
 // fails as a whole.
 const panne = vi.hoisted(() => ({ active: true }));
-vi.mock("../../engine/donnees/journal", async (original) => {
-  const vrai = await original<typeof import("../../engine/donnees/journal")>();
+vi.mock("../../socle/donnees/journal", async (original) => {
+  const vrai = await original<typeof import("../../socle/donnees/journal")>();
   return {
     ...vrai,
     ajouterJournal: (...args: Parameters<typeof vrai.ajouterJournal>) =>

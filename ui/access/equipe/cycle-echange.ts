@@ -13,7 +13,7 @@
 // A change made against an older version than the row now stored here (the owner edited it since
 // the server's copy was taken) is not written: it goes to the conflict dialogue.
 
-import { TABLES_MODULES } from "../../engine/registres/catalogue";
+import { TABLES_MODULES } from "../../socle/registres/catalogue";
 import {
   ecrireCompte,
   ecrireEnregistrement,
@@ -23,12 +23,12 @@ import {
   listerComptes,
   supprimerEnregistrements,
   type Account,
-} from "../../engine/donnees/db";
-import { ajouterJournal } from "../../engine/donnees/journal";
+} from "../../socle/donnees/db";
+import { ajouterJournal } from "../../socle/donnees/journal";
 import type { Conflit } from "../synchro/fusion";
 import { CLE_INVITATIONS, normaliserInvitations, type Invitation } from "./invitations";
 import { lireReponseHote, normaliserSessions, type CacheSnapshot, type InvokeHote, type MemoireSnapshot, type SessionWifi } from "./serveur";
-import { estObjet } from "../../engine/commun/objets";
+import { estObjet } from "../../socle/commun/objets";
 
 export const PERIODE_CYCLE_MS = 2000;
 /** The host refuses larger snapshot deltas (lan_server/limits.hpp). */

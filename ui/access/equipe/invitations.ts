@@ -1,5 +1,5 @@
-import { estObjet } from "../../engine/commun/objets";
-import { heureLocale as heureLocaleMoment } from "../../engine/commun/formats";
+import { estObjet } from "../../socle/commun/objets";
+import { heureLocale as heureLocaleMoment } from "../../socle/commun/formats";
 // Six-digit invitations valid 15 minutes: the code, the list kept newest first, the text sent to
 // the collaborator, and the check by hand on the owner's PC. Plain functions over plain data.
 

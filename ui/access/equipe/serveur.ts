@@ -1,7 +1,7 @@
 // The owner's side of the LAN server: its state as the host reports it, the snapshot of the
 // owner's data handed to it, starting and stopping it, revoking one device.
 
-import { CATALOGUE, TABLES_MODULES } from "../../engine/registres/catalogue";
+import { CATALOGUE, TABLES_MODULES } from "../../socle/registres/catalogue";
 import {
   clesEcritesDepuis,
   comparerCles,
@@ -14,16 +14,16 @@ import {
   listerTable,
   transactionDonnees,
   type Enregistrement,
-} from "../../engine/donnees/db";
-import type { CommandesHote, NomCommande } from "../../engine/commun/hote";
-import { ajouterJournal } from "../../engine/donnees/journal";
-import { APPLICATION } from "../../engine/commun/constantes";
-import { fusionnerStructure, type Structure } from "../../engine/registres/structure";
+} from "../../socle/donnees/db";
+import type { CommandesHote, NomCommande } from "../../socle/commun/hote";
+import { ajouterJournal } from "../../socle/donnees/journal";
+import { APPLICATION } from "../../socle/commun/constantes";
+import { fusionnerStructure, type Structure } from "../../socle/registres/structure";
 import { CLE_INVITATIONS, invitationsPourServeur, normaliserInvitations, type Invitation } from "./invitations";
-import { texteErreur } from "../../engine/commun/erreurs";
-import { estObjet } from "../../engine/commun/objets";
+import { texteErreur } from "../../socle/commun/erreurs";
+import { estObjet } from "../../socle/commun/objets";
 
-/** The host bridge (`invoke` of engine/commun/hote.ts), injected so that tests give a fake host. */
+/** The host bridge (`invoke` of socle/commun/hote.ts), injected so that tests give a fake host. */
 export type InvokeHote = <C extends NomCommande>(commande: C, args: CommandesHote[C]["args"]) => Promise<CommandesHote[C]["resultat"]>;
 
 export const PORT_WIFI = 47820;

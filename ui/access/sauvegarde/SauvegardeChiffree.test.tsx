@@ -2,17 +2,17 @@
 import { createDecipheriv, pbkdf2Sync } from "node:crypto";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import { base, ecrireEnregistrement, supprimerBase, type ResultatRestauration } from "../../engine/donnees/db";
-import { definirHorloge } from "../../engine/commun/formats";
-import { ETAPES_RETOUR, FournisseurRetour, PileRetour, demanderRetour } from "../../engine/commun/retour";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import { base, ecrireEnregistrement, supprimerBase, type ResultatRestauration } from "../../socle/donnees/db";
+import { definirHorloge } from "../../socle/commun/formats";
+import { ETAPES_RETOUR, FournisseurRetour, PileRetour, demanderRetour } from "../../socle/commun/retour";
+import { structureParDefaut } from "../../socle/registres/structure";
 import { chiffrerSauvegarde, serialiserEnveloppe } from "./chiffrement";
 import { SauvegardeChiffree } from "./SauvegardeChiffree";
 
 const sauver = vi.hoisted(() => ({ appels: [] as { nomFichier: string; typeMedia: string; contenuBase64: string; ouvrirApres: boolean }[], echec: false }));
-vi.mock("../../engine/commun/enregistrer-fichier", async (original) => {
-  const vrai = await original<typeof import("../../engine/commun/enregistrer-fichier")>();
+vi.mock("../../socle/commun/enregistrer-fichier", async (original) => {
+  const vrai = await original<typeof import("../../socle/commun/enregistrer-fichier")>();
   return {
     ...vrai,
     enregistrerFichier: async (d: (typeof sauver.appels)[number]) => {

@@ -4,12 +4,12 @@
 // the file's text held aside: once the file is decrypted, the dialogue says how many records the
 // restore replaces and writes only on "Restaurer".
 import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent, type FormEvent } from "react";
-import type { ResultatRestauration } from "../../engine/donnees/db";
-import type { Structure } from "../../engine/registres/structure";
-import { enregistrerFichier } from "../../engine/commun/enregistrer-fichier";
-import { lireTexteBorne } from "../../engine/commun/fichier-importe";
-import { ETAPES_RETOUR, useRetour } from "../../engine/commun/retour";
-import { Modale } from "../../engine/commun/Modale";
+import type { ResultatRestauration } from "../../socle/donnees/db";
+import type { Structure } from "../../socle/registres/structure";
+import { enregistrerFichier } from "../../socle/commun/enregistrer-fichier";
+import { lireTexteBorne } from "../../socle/commun/fichier-importe";
+import { ETAPES_RETOUR, useRetour } from "../../socle/commun/retour";
+import { Modale } from "../../socle/commun/Modale";
 import {
   ACCEPT_SAUVEGARDE,
   MESSAGE_ECHEC_SAUVEGARDE,
@@ -27,7 +27,7 @@ import {
   type ApercuRestauration,
 } from "./sauvegarde";
 import "./sauvegarde.css";
-import { messageErreur } from "../../engine/commun/erreurs";
+import { messageErreur } from "../../socle/commun/erreurs";
 
 export type ModeDialogue = "export" | "import";
 

@@ -1,10 +1,10 @@
 import { createDecipheriv, pbkdf2Sync } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import { base, ecrireCompte, ecrireEnregistrement, ecrireFormation, ecrireStructure, supprimerBase, supprimerEnregistrements } from "../../engine/donnees/db";
-import { definirHorloge } from "../../engine/commun/formats";
-import { ajouterJournal } from "../../engine/donnees/journal";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import { base, ecrireCompte, ecrireEnregistrement, ecrireFormation, ecrireStructure, supprimerBase, supprimerEnregistrements } from "../../socle/donnees/db";
+import { definirHorloge } from "../../socle/commun/formats";
+import { ajouterJournal } from "../../socle/donnees/journal";
+import { structureParDefaut } from "../../socle/registres/structure";
 import {
   ITERATIONS_MAX_LUES,
   ITERATIONS_MIN_LUES,
@@ -19,7 +19,7 @@ import {
   type BackupEnvelope,
   type EnveloppeLue,
 } from "./chiffrement";
-import { texteVersBase64 } from "../../engine/commun/enregistrer-fichier";
+import { texteVersBase64 } from "../../socle/commun/enregistrer-fichier";
 import {
   MESSAGE_RESTAURATION_INVALIDE,
   construireContenu,

@@ -2,12 +2,12 @@
 // the restore that reads it back. A restore decrypts and checks the whole file before it writes
 // anything, then replaces the tables, the settings and journals in one database transaction.
 
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import { compterTable, lignesToutesStockables, listerTable, restaurerTables, type ResultatRestauration } from "../../engine/donnees/db";
-import { horodatageIso, maintenantMs } from "../../engine/commun/formats";
-import { APPLICATION } from "../../engine/commun/constantes";
-import { texteVersBase64 } from "../../engine/commun/enregistrer-fichier";
-import type { Structure } from "../../engine/registres/structure";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import { compterTable, lignesToutesStockables, listerTable, restaurerTables, type ResultatRestauration } from "../../socle/donnees/db";
+import { horodatageIso, maintenantMs } from "../../socle/commun/formats";
+import { APPLICATION } from "../../socle/commun/constantes";
+import { texteVersBase64 } from "../../socle/commun/enregistrer-fichier";
+import type { Structure } from "../../socle/registres/structure";
 import {
   ITERATIONS_SAUVEGARDE,
   LONGUEUR_MIN_PHRASE,
@@ -18,7 +18,7 @@ import {
   tirageCryptographique,
   type Tirage,
 } from "./chiffrement";
-import { estObjet } from "../../engine/commun/objets";
+import { estObjet } from "../../socle/commun/objets";
 
 export const MESSAGE_PHRASE_COURTE = "La phrase secrète doit contenir au moins 6 caractères.";
 export const MESSAGE_RESTAURATION_INVALIDE = "Phrase secrète incorrecte ou fichier de sauvegarde invalide.";

@@ -2,8 +2,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { ecrireEnregistrement, lireLigne, supprimerBase } from "../../engine/donnees/db";
-import { definirHorloge } from "../../engine/commun/formats";
+import { ecrireEnregistrement, lireLigne, supprimerBase } from "../../socle/donnees/db";
+import { definirHorloge } from "../../socle/commun/formats";
 import type { ChoixConflit, Conflit } from "./fusion";
 import { ModaleConflitsSync } from "./ModaleConflitsSync";
 import { resoudreConflitLocal } from "./paquet";

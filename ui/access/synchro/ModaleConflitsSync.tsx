@@ -2,8 +2,8 @@
 // the two versions field by field, then one of them kept whole. Always mounted by the shell; it
 // shows itself while the pending list is not empty.
 import { useState } from "react";
-import { Modale } from "../../engine/commun/Modale";
-import { moduleParTable } from "../../engine/registres/catalogue";
+import { Modale } from "../../socle/commun/Modale";
+import { moduleParTable } from "../../socle/registres/catalogue";
 import { lignesComparaison, versionOuUn, type ChoixConflit, type Conflit } from "./fusion";
 import "./synchro.css";
 

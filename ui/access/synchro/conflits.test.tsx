@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { ecrireEnregistrement, lireLigne, listerTable, supprimerBase } from "../../engine/donnees/db";
+import { ecrireEnregistrement, lireLigne, listerTable, supprimerBase } from "../../socle/donnees/db";
 import { resoudreConflit } from "./conflits";
 import { useConflitsEnAttente } from "./useConflitsEnAttente";
 import type { Conflit } from "./fusion";

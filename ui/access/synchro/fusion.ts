@@ -1,7 +1,7 @@
 // What two devices do with two versions of one record: the merge rule of sync packages and the
 // field-by-field comparison shown by the conflict dialogue. Plain functions over plain records.
 
-import { moduleParTable } from "../../engine/registres/catalogue";
+import { moduleParTable } from "../../socle/registres/catalogue";
 
 /** One record as exchanged between devices (a stored row, a package row, a server row). */
 export type Fiche = { [cle: string]: unknown };

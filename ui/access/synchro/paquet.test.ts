@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/registres/catalogue";
+import { CATALOGUE } from "../../socle/registres/catalogue";
 import {
   ecrireEnregistrement,
   ecrireMeta,
@@ -9,10 +9,10 @@ import {
   supprimerBase,
   supprimerEnregistrements,
   type Enregistrement,
-} from "../../engine/donnees/db";
-import { definirHorloge } from "../../engine/commun/formats";
-import { derniersJournal, verifierJournal } from "../../engine/donnees/journal";
-import type { DemandeEnregistrement } from "../../engine/commun/enregistrer-fichier";
+} from "../../socle/donnees/db";
+import { definirHorloge } from "../../socle/commun/formats";
+import { derniersJournal, verifierJournal } from "../../socle/donnees/journal";
+import type { DemandeEnregistrement } from "../../socle/commun/enregistrer-fichier";
 import {
   MESSAGE_PAQUET_INVALIDE,
   construirePaquet,
@@ -25,8 +25,8 @@ import {
 
 // A switch that makes one table's raw write fail, to check that an import is all or nothing.
 const panne = vi.hoisted(() => ({ table: "" }));
-vi.mock("../../engine/donnees/db", async (original) => {
-  const vrai = await original<typeof import("../../engine/donnees/db")>();
+vi.mock("../../socle/donnees/db", async (original) => {
+  const vrai = await original<typeof import("../../socle/donnees/db")>();
   return {
     ...vrai,
     ecrireLignesTelles: (table: string, lignes: readonly Enregistrement[]) => {

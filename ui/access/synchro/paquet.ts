@@ -4,7 +4,7 @@
 // A package is checked whole before anything is written, and applied in one database
 // transaction (markers, records, journal entry): a damaged file changes nothing.
 
-import { CATALOGUE } from "../../engine/registres/catalogue";
+import { CATALOGUE } from "../../socle/registres/catalogue";
 import {
   appliquerMarqueurs,
   ecrireLignesTelles,
@@ -13,12 +13,12 @@ import {
   transactionDonnees,
   type Enregistrement,
   type Tombstone,
-} from "../../engine/donnees/db";
-import { horodatageIso, maintenantMs, nouvelUuid } from "../../engine/commun/formats";
-import { ajouterJournal } from "../../engine/donnees/journal";
-import { enregistrerFichier, texteVersBase64, type DemandeEnregistrement, type ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";
+} from "../../socle/donnees/db";
+import { horodatageIso, maintenantMs, nouvelUuid } from "../../socle/commun/formats";
+import { ajouterJournal } from "../../socle/donnees/journal";
+import { enregistrerFichier, texteVersBase64, type DemandeEnregistrement, type ResultatEnregistrement } from "../../socle/commun/enregistrer-fichier";
 import { ficheResolue, regleFusion, type ChoixConflit, type Conflit, type Fiche } from "./fusion";
-import { estObjet } from "../../engine/commun/objets";
+import { estObjet } from "../../socle/commun/objets";
 
 export const MESSAGE_PAQUET_INVALIDE = "Fichier de synchronisation invalide.";
 export const TYPE_PAQUET = "application/json";

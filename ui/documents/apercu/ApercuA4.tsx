@@ -1,8 +1,8 @@
 // The A4 viewer: the document drawn as a paged A4 sheet, scaled to its stage, with printing and
 // PDF export. A modal dialog; Escape closes it.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type KeyboardEvent as ClavierReact } from "react";
-import { Icone } from "../../engine/commun/Icone";
-import type { Structure } from "../../engine/registres/structure";
+import { Icone } from "../../socle/commun/Icone";
+import type { Structure } from "../../socle/registres/structure";
 import { SelecteurOrientation } from "../composants/SelecteurOrientation";
 import { styleCssCellule, type AlignementH, type CellStyle, type CellStyleComplet, type Densite } from "../modele/disposition";
 import { LIBELLE_COURT, LIBELLE_FORMAT, LIBELLE_LONG, type Orientation, type TypeDocument } from "../modele/orientation";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { structureParDefaut } from "../../socle/registres/structure";
 import { ApercuA4, type ProprietesApercuA4 } from "./ApercuA4";
 import { echelleAjustee, echelleZoom, nombrePages, tailleCadre, texteZoom } from "./mise-en-page";
 

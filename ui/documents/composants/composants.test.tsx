@@ -2,8 +2,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import type { Valeurs } from "../../engine/registres/catalogue-types";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import type { Valeurs } from "../../socle/registres/catalogue-types";
 import { CLE_DISPOSITIONS } from "../modele/disposition";
 import { BarreAlignement, NOM_BARRE_ALIGNEMENT } from "./BarreAlignement";
 import { SelecteurOrientation } from "./SelecteurOrientation";

@@ -1,6 +1,6 @@
 // State of a module list's alignment tools and the resolved styles of its table cells.
 import { useCallback, useEffect, useMemo, useState, type CSSProperties } from "react";
-import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
+import type { ModuleDefinition, Valeurs } from "../../socle/registres/catalogue-types";
 import {
   chargerDisposition,
   compterAjustements,

@@ -1,6 +1,6 @@
 // The print rendering of a document: one complete HTML page sent to the system print dialog.
 // Every inserted text is escaped.
-import type { Structure } from "../../engine/registres/structure";
+import type { Structure } from "../../socle/registres/structure";
 import { PADDINGS, type CellStyle, type Densite } from "../modele/disposition";
 import type { DocumentModel } from "../modele/document";
 import { GEOMETRIES, LIBELLE_FORMAT, type Orientation } from "../modele/orientation";

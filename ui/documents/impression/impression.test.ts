@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { structureParDefaut } from "../../socle/registres/structure";
 import type { DocumentModel } from "../modele/document";
 import { echapperHtml, htmlImpression } from "./html";
 import {

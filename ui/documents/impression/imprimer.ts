@@ -1,5 +1,5 @@
 // Printing: the print rendering is written into a hidden frame whose own print dialog is opened.
-import { hotePresent, invoke } from "../../engine/commun/hote";
+import { hotePresent, invoke } from "../../socle/commun/hote";
 import type { DocumentModel } from "../modele/document";
 import type { IssueAction } from "../modele/messages";
 import { htmlImpression } from "./html";

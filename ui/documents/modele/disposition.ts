@@ -1,9 +1,9 @@
 // Cell alignment and padding of list tables, per module, and the default horizontal alignment of a
 // column. The layouts of all modules share one local-storage object; whatever is read from it, or
 // about to be written to it, is sanitised first.
-import type { TypeChamp } from "../../engine/registres/catalogue-types";
-import { ecrireCle, lireCle } from "../../engine/commun/stockage";
-import { estObjet } from "../../engine/commun/objets";
+import type { TypeChamp } from "../../socle/registres/catalogue-types";
+import { ecrireCle, lireCle } from "../../socle/commun/stockage";
+import { estObjet } from "../../socle/commun/objets";
 
 export type AlignementH = "left" | "center" | "right";
 export type AlignementV = "top" | "middle" | "bottom";

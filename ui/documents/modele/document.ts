@@ -1,10 +1,10 @@
 // The description of every printable document of a module: a titled A4 table with the
 // organisation header, a reference, a date, per-cell styles and a signature block. The A4 viewer,
 // the PDF writer and the print rendering all draw from it.
-import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
-import { dateDuJour, formaterMontant } from "../../engine/commun/formats";
-import { afficherNombre } from "../../engine/commun/nombres";
-import type { Structure } from "../../engine/registres/structure";
+import type { FieldDefinition, ModuleDefinition, Valeurs } from "../../socle/registres/catalogue-types";
+import { dateDuJour, formaterMontant } from "../../socle/commun/formats";
+import { afficherNombre } from "../../socle/commun/nombres";
+import type { Structure } from "../../socle/registres/structure";
 import { ID_ENTETE, resoudreStyle, type AlignementH, type CellStyleComplet, type Densite, type TableLayout } from "./disposition";
 import { GEOMETRIES, type Orientation, type TypeDocument } from "./orientation";
 
@@ -32,7 +32,7 @@ export interface DocumentModel {
   enfant?: string;
 }
 
-import { estChampMontant } from "../../engine/registres/catalogue-regles";
+import { estChampMontant } from "../../socle/registres/catalogue-regles";
 
 export { estChampMontant };
 

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import type { FieldDefinition, ModuleDefinition, TypeChamp } from "../../engine/registres/catalogue-types";
-import { definirHorloge } from "../../engine/commun/formats";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import type { FieldDefinition, ModuleDefinition, TypeChamp } from "../../socle/registres/catalogue-types";
+import { definirHorloge } from "../../socle/commun/formats";
+import { structureParDefaut } from "../../socle/registres/structure";
 import {
   alignementParDefaut,
   appliquerChoix,

@@ -1,5 +1,5 @@
 // Document types, A4 page geometry and the orientation remembered per document type.
-import { ecrireCle, lireCle, retirerCle } from "../../engine/commun/stockage";
+import { ecrireCle, lireCle, retirerCle } from "../../socle/commun/stockage";
 
 export type Orientation = "portrait" | "landscape";
 export type TypeDocument = "fiche" | "liste" | "vierge" | "contrat";

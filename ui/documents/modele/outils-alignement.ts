@@ -1,6 +1,6 @@
 // The alignment tools of a module list: which cell is targeted, how the target reads in the tool
 // bar, and how a choice changes the module's layout.
-import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
+import type { ModuleDefinition, Valeurs } from "../../socle/registres/catalogue-types";
 import { appliquerChoix, ID_ENTETE, resoudreStyle, type CellStyle, type CellStyleComplet, type Portee, type TableLayout } from "./disposition";
 
 export interface CibleAlignement {

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import { structureParDefaut } from "../../socle/registres/structure";
 import { BoutonWhatsApp } from "./BoutonWhatsApp";
 import { MESSAGE_FICHE_PARTAGEE, adresseWhatsApp, messageFiche } from "./whatsapp";
 

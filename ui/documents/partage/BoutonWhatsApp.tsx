@@ -1,11 +1,11 @@
 // The "WhatsApp" action of a record sheet: shares the record's summary and hands the outcome to the
 // screen, which shows it in its message banner.
 import { useState } from "react";
-import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
-import { Icone } from "../../engine/commun/Icone";
-import type { Structure } from "../../engine/registres/structure";
+import type { ModuleDefinition, Valeurs } from "../../socle/registres/catalogue-types";
+import { Icone } from "../../socle/commun/Icone";
+import type { Structure } from "../../socle/registres/structure";
 import { partagerFiche } from "./whatsapp";
-import type { ResultatOperation } from "../../engine/commun/adresse-externe";
+import type { ResultatOperation } from "../../socle/commun/adresse-externe";
 
 export interface ProprietesBoutonWhatsApp {
   module: ModuleDefinition;

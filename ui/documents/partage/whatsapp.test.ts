@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import type { ModuleDefinition, Valeurs } from "../../socle/registres/catalogue-types";
+import { structureParDefaut } from "../../socle/registres/structure";
 import {
   MESSAGE_FICHE_PARTAGEE,
   MESSAGE_WHATSAPP_OUVERT,
@@ -11,8 +11,8 @@ import {
   ouvrirWhatsApp,
   partagerFiche,
 } from "./whatsapp";
-import { estChampMontant as estMontant } from "../../engine/registres/catalogue-regles";
-import { ouvrirAdresseExterne } from "../../engine/commun/adresse-externe";
+import { estChampMontant as estMontant } from "../../socle/registres/catalogue-regles";
+import { ouvrirAdresseExterne } from "../../socle/commun/adresse-externe";
 
 const module1 = CATALOGUE.find((m) => m.id === "module1")!;
 const module5 = CATALOGUE.find((m) => m.id === "module5")!;

@@ -1,16 +1,16 @@
 // Sharing through WhatsApp: the summary text of a record and WhatsApp's click-to-chat address,
 // opened outside the application.
-import type { ModuleDefinition, Valeurs } from "../../engine/registres/catalogue-types";
-import { formaterMontant } from "../../engine/commun/formats";
-import { ouvrirHorsApplication, type ResultatOperation } from "../../engine/commun/adresse-externe";
-import type { Structure } from "../../engine/registres/structure";
+import type { ModuleDefinition, Valeurs } from "../../socle/registres/catalogue-types";
+import { formaterMontant } from "../../socle/commun/formats";
+import { ouvrirHorsApplication, type ResultatOperation } from "../../socle/commun/adresse-externe";
+import type { Structure } from "../../socle/registres/structure";
 
 export const ADRESSE_WHATSAPP = "https://wa.me/";
 export const MESSAGE_WHATSAPP_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 export const MESSAGE_FICHE_PARTAGEE = "WhatsApp ouvert avec le récapitulatif de la fiche.";
 
-import { estChampMontant } from "../../engine/registres/catalogue-regles";
-import { texteErreur } from "../../engine/commun/erreurs";
+import { estChampMontant } from "../../socle/registres/catalogue-regles";
+import { texteErreur } from "../../socle/commun/erreurs";
 
 function renseigne(valeur: unknown): boolean {
   return valeur !== undefined && valeur !== null && String(valeur).trim() !== "";

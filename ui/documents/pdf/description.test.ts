@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Content, ContentColumns, ContentStack, ContentTable, ContentText, CustomTableLayout, TableCell } from "pdfmake/interfaces";
-import { structureParDefaut, type Structure } from "../../engine/registres/structure";
+import { structureParDefaut, type Structure } from "../../socle/registres/structure";
 import type { DocumentModel } from "../modele/document";
 import { blocSignaturePdf, descriptionPdf, entetePdf, margeVerticale, policesRoboto, taillePoliceTableau } from "./description";
 

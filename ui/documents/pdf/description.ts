@@ -2,7 +2,7 @@
 // writer is loaded here. The band, header, rule, title, signature and footer pieces are exported
 // for the other documents of the application (certificates, chart pages).
 import type { Column, Content, ContentTable, CustomTableLayout, TableCell, TDocumentDefinitions } from "pdfmake/interfaces";
-import type { Structure } from "../../engine/registres/structure";
+import type { Structure } from "../../socle/registres/structure";
 import { PADDINGS, type AlignementH, type AlignementV, type CellStyle, type Densite } from "../modele/disposition";
 import type { DocumentModel } from "../modele/document";
 import { GEOMETRIES, LIBELLE_FORMAT, type Orientation } from "../modele/orientation";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CATALOGUE } from "../../engine/registres/catalogue";
-import { structureParDefaut } from "../../engine/registres/structure";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import { structureParDefaut } from "../../socle/registres/structure";
 import { construireFiche } from "../modele/document";
 import { messageExportPdf } from "../modele/messages";
 import { avecExtensionPdf, exporterPdf } from "./exporter";

@@ -1,11 +1,11 @@
 // Rendering a document to a PDF file and saving it through the file saver.
 import type { TDocumentDefinitions } from "pdfmake/interfaces";
-import { enregistrerFichier, type ResultatEnregistrement } from "../../engine/commun/enregistrer-fichier";
+import { enregistrerFichier, type ResultatEnregistrement } from "../../socle/commun/enregistrer-fichier";
 import { chargerPdfMake } from "./pdfmake-chargeur";
 import type { DocumentModel } from "../modele/document";
 import { descriptionPdf } from "./description";
 import { structurePourPdf } from "./images-pdf";
-import { texteErreur } from "../../engine/commun/erreurs";
+import { texteErreur } from "../../socle/commun/erreurs";
 
 export interface ResultatPdf {
   ok: boolean;

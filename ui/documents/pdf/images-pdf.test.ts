@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { structureParDefaut, type Structure } from "../../engine/registres/structure";
+import { structureParDefaut, type Structure } from "../../socle/registres/structure";
 import { blocSignaturePdf, entetePdf } from "./description";
 import { oublierRedessins, structurePourPdf, tailleRedessin, type RedessinPng } from "./images-pdf";
 

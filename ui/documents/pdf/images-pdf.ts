@@ -1,7 +1,7 @@
 // The PDF writer embeds PNG and JPEG only. A logo, signature or stamp stored in another format the
 // page can show (WebP, GIF, SVG...) is redrawn once on a canvas as a PNG when a document is built,
 // so that the PDF shows what the viewer and the print show.
-import type { Structure } from "../../engine/registres/structure";
+import type { Structure } from "../../socle/registres/structure";
 import { imagePdf } from "./description";
 
 /** Turns an image address into a PNG data URL; undefined when the image cannot be decoded. */

@@ -1,0 +1,209 @@
+// The column widths of a module's list: what each column shows, the least and the preferred width
+// of each, and how they share the frame. Key facts (the code, dates, amounts, phone numbers,
+// statuses) are never cut; long texts wrap between their words.
+import type { FieldDefinition, Valeurs } from "../../socle/registres/catalogue-types";
+import { formaterMontant } from "../../socle/commun/formats";
+import { estChampMontant } from "./espace-logique";
+import { largeurTexte, type Polices } from "./mesure-texte";
+
+const LARGEUR_BADGE_EXEMPLE = 72;
+/** Frame width in px under which the "EXEMPLE" badge goes above the code. */
+const CADRE_ETROIT = 480;
+/** Narrowest column of a long text, which wraps on two lines. */
+const LARGEUR_TEXTE_MINIMALE = 100;
+/** Left and right padding of a cell, as in the style sheet. */
+export const PADDING_CELLULE = 8;
+/** Most a column is widened by what its drawn cells show beyond their box. */
+export const DEBORD_MAX = 240;
+/** Width of the check-box column. */
+const LARGEUR_CASE = 40;
+
+/**
+ * What a column shows: key facts (the code in the first column, dates, amounts and numbers, phone
+ * numbers, statuses) are never cut, their column is as wide as their longest value; other texts
+ * wrap on two lines at most, their full value in the cell's tooltip.
+ */
+export type GenreColonne = "code" | "date" | "montant" | "telephone" | "statut" | "texte";
+
+export function genreColonne(champ: FieldDefinition | undefined, premiere: boolean): GenreColonne {
+  if (premiere) return "code";
+  if (!champ) return "texte";
+  if (champ.type === "date") return "date";
+  if (champ.type === "statut") return "statut";
+  if (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal" || champ.type === "calcule") return "montant";
+  if (/telephone|portable|mobile|(^|_)tel(_|$)/.test(champ.cle)) return "telephone";
+  return "texte";
+}
+
+/** The text a cell shows for `valeur`: amounts in the currency, the rest as it stands. */
+export function texteCellule(champ: FieldDefinition | undefined, valeur: unknown, devise: string): string {
+  if (champ && estChampMontant(champ)) return formaterMontant(valeur, devise);
+  return valeur === undefined || valeur === null ? "" : String(valeur);
+}
+
+/** Widths in px of the "EXEMPLE" badge, of a status badge of `texte` and of a cell's `texte`, as the style sheet draws them. */
+function largeurBadgeExemple(p: Polices): number {
+  const taille = 0.66 * p.taille;
+  return largeurTexte("EXEMPLE", { poids: 800, taille, famille: p.famille, espacement: 0.04 * taille }) + 12 + 2 + 6;
+}
+function largeurCleCellule(genre: GenreColonne, texte: string, p: Polices): number {
+  if (genre === "statut") return largeurTexte(texte, { poids: 700, taille: 0.78 * p.taille, famille: p.famille }) + 20 + 2;
+  return largeurTexte(texte, { poids: 400, taille: 0.9 * p.taille, famille: p.famille });
+}
+
+/** Room of the "EXEMPLE" badge in the first column (none when no example record is shown). */
+export function largeurBadge(avecExemples: boolean, p: Polices): number {
+  return avecExemples ? Math.max(LARGEUR_BADGE_EXEMPLE, largeurBadgeExemple(p)) : 0;
+}
+
+/** What the key-fact widths are measured for: the module's columns, the currency and the fonts. */
+export interface ContexteColonnes {
+  moduleId: string;
+  colonnes: readonly string[];
+  champs: readonly (FieldDefinition | undefined)[];
+  genres: readonly GenreColonne[];
+  devise: string;
+  polices: Polices;
+}
+
+// The key-fact widths of each record object (records are replaced, never changed in place, when
+// they are written again), for the columns, currency and fonts they were measured for: a key in
+// the search box then only takes the largest of the shown records'.
+const largeursParEnregistrement = new WeakMap<object, { signature: string; largeurs: number[] }>();
+
+/** Widths of the key-fact cells of `e`, and of the longest word where the column is a text. */
+function largeursClesEnregistrement(e: Valeurs, signature: string, c: ContexteColonnes): number[] {
+  const connue = largeursParEnregistrement.get(e);
+  if (connue && connue.signature === signature) return connue.largeurs;
+  const largeurs = c.genres.map((g, i) => {
+    const texte = texteCellule(c.champs[i], e[c.colonnes[i]], c.devise);
+    // A long text wraps between its words, never inside one: its column holds its longest word.
+    if (g === "texte") return Math.max(0, ...texte.split(/\s+/).map((mot) => largeurTexte(mot, { poids: 400, taille: 0.9 * c.polices.taille, famille: c.polices.famille })));
+    return largeurCleCellule(g, texte, c.polices);
+  });
+  largeursParEnregistrement.set(e, { signature, largeurs });
+  return largeurs;
+}
+
+/** Per column, the width its longest key fact (or longest word) among `affiches` needs, padding included; 0 when empty. */
+export function largeursCles(affiches: readonly Valeurs[], c: ContexteColonnes): number[] {
+  const signature = `${c.moduleId}|${c.colonnes.join(",")}|${c.devise}|${c.polices.taille}|${c.polices.famille}`;
+  const max = c.genres.map(() => 0);
+  for (const e of affiches) {
+    const l = largeursClesEnregistrement(e, signature, c);
+    for (let i = 0; i < l.length; i++) if (l[i] > max[i]) max[i] = l[i];
+  }
+  return max.map((m) => (m === 0 ? 0 : m + 2 * PADDING_CELLULE + 4));
+}
+
+/** Preferred column width in px: by type, widened so that the header label and its sort mark fit on one line. */
+function largeurColonne(champ: FieldDefinition | undefined): number {
+  if (!champ) return 180;
+  let largeur = champ.court ? 160 : 230;
+  if (champ.type === "date") largeur = 118;
+  else if (champ.type === "statut") largeur = 200;
+  else if (estChampMontant(champ) || champ.type === "entier" || champ.type === "decimal") largeur = 124;
+  else if (champ.type === "select") largeur = 240;
+  return Math.max(largeur, Math.min(280, Math.round((champ.libelle.length + 6) * 8 + 28)));
+}
+
+/** Side padding in px of an inline cell style ("V H" or one value), the table's own when none. */
+export function paddingHorizontal(padding: unknown): number {
+  const texte = typeof padding === "string" ? padding.trim().split(/\s+/) : [];
+  const valeur = parseFloat(texte.length >= 2 ? texte[1] : (texte[0] ?? ""));
+  return Number.isFinite(valeur) ? valeur : PADDING_CELLULE;
+}
+
+/** Width in px of a header label of `texte` wrapped on its words to two lines at most (bold, about 8 px a character). */
+export function largeurEnteteDeuxLignes(texte: string): number {
+  const mots = texte.split(/\s+/).filter(Boolean);
+  let caracteres = texte.length;
+  for (let k = 1; k < mots.length; k++) {
+    caracteres = Math.min(caracteres, Math.max(mots.slice(0, k).join(" ").length, mots.slice(k).join(" ").length));
+  }
+  return caracteres * 8 + 2 * PADDING_CELLULE + 2;
+}
+
+/** Narrowest column width in px: a date or an amount still shows whole, the header on two lines at most. */
+function largeurMinimale(champ: FieldDefinition | undefined, entete: string): number {
+  let largeur = champ?.court ? 110 : 130;
+  if (champ?.type === "date") largeur = 100;
+  else if (champ && estChampMontant(champ)) largeur = 112;
+  else if (champ?.type === "entier" || champ?.type === "decimal") largeur = 92;
+  else if (champ?.type === "statut") largeur = 110;
+  else if (champ?.type === "select") largeur = 130;
+  return Math.max(largeur, largeurEnteteDeuxLignes(entete));
+}
+
+/**
+ * Widths of the module columns for a frame of `cadre` px of which `fixe` px go to the check-box and
+ * action columns. Wide enough: the preferred widths (the table then stretches to the frame). Too
+ * narrow for the preferred widths: every column gives up part of its slack towards its minimum, so
+ * that the table fills the frame exactly. Narrower than the minimums: the minimums, and the frame
+ * scrolls sideways.
+ */
+export function repartirLargeurs(preferees: readonly number[], minimales: readonly number[], fixe: number, cadre: number | null): number[] {
+  const disponible = cadre === null ? Infinity : cadre - fixe;
+  const totalPrefere = preferees.reduce((s, l) => s + l, 0);
+  const totalMinimal = minimales.reduce((s, l) => s + l, 0);
+  if (disponible >= totalPrefere) return [...preferees];
+  if (disponible <= totalMinimal) return [...minimales];
+  const part = (disponible - totalMinimal) / (totalPrefere - totalMinimal);
+  return preferees.map((p, i) => Math.floor(minimales[i] + (p - minimales[i]) * part));
+}
+
+/** What the widths of a table are made from. */
+export interface EntreeLargeurs {
+  champs: readonly (FieldDefinition | undefined)[];
+  genres: readonly GenreColonne[];
+  /** The header labels as shown, sort mark included. */
+  entetes: readonly string[];
+  /** Per column: its longest key fact or word (see `largeursCles`). */
+  largeursCles: readonly number[];
+  /** Per column: side padding the alignment tools add beyond the table's own (both sides). */
+  surplusPadding: readonly number[];
+  /** Per column: what its drawn cells showed beyond their box. */
+  debords: readonly number[];
+  /** Room of the "EXEMPLE" badge (0: no example shown). */
+  largeurBadge: number;
+  /** Inner width of the frame, null before it is laid out. */
+  largeurCadre: number | null;
+  peutEcrire: boolean;
+}
+
+/**
+ * The widths of every column (check box, the module's, actions) and whether the "EXEMPLE" badge
+ * goes above the code.
+ */
+export function largeursTable(t: EntreeLargeurs): { largeurs: number[]; badgeAuDessus: boolean } {
+  // The pinned actions are as narrow as their icon buttons ("Ouvrir" and the pencil) and margins
+  // allow, so that the columns before them keep the room.
+  const largeurActions = (t.peutEcrire ? 2 : 1) * (34 + 4) + 2 * PADDING_CELLULE + 2;
+  // A long text wraps on two lines (its header too), so its column may be narrower than one line
+  // of either. The "EXEMPLE" badge sits before the code, or above it when the frame
+  // would otherwise scroll (or is narrow), so that the first column shows whole.
+  const minimalesAvec = (auDessus: boolean) =>
+    t.champs.map((c, i) => {
+      const entete = t.entetes[i];
+      const surplus = t.surplusPadding[i] ?? 0;
+      const minimum = (t.genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, largeurEnteteDeuxLignes(entete)) : largeurMinimale(c, entete)) + surplus;
+      const cles = t.largeursCles[i] > 0 ? t.largeursCles[i] + surplus : 0;
+      const debord = t.debords[i] ?? 0;
+      if (i !== 0) return Math.max(minimum, cles) + debord;
+      return (auDessus ? Math.max(minimum, cles, t.largeurBadge - 6 + 2 * PADDING_CELLULE + surplus) : Math.max(minimum, cles) + t.largeurBadge) + debord;
+    });
+  const enLigne = minimalesAvec(false);
+  const badgeAuDessus =
+    t.largeurBadge > 0 &&
+    t.largeurCadre !== null &&
+    (t.largeurCadre < CADRE_ETROIT || enLigne.reduce((s, l) => s + l, 0) > t.largeurCadre - LARGEUR_CASE - largeurActions);
+  const minimales = badgeAuDessus ? minimalesAvec(true) : enLigne;
+  const badge = (i: number) => (i === 0 && !badgeAuDessus ? t.largeurBadge : 0);
+  const largeursModule = repartirLargeurs(
+    t.champs.map((c, i) => Math.max(largeurColonne(c) + badge(i) + (t.surplusPadding[i] ?? 0) + (t.debords[i] ?? 0), minimales[i])),
+    minimales,
+    LARGEUR_CASE + largeurActions,
+    t.largeurCadre,
+  );
+  return { largeurs: [LARGEUR_CASE, ...largeursModule, largeurActions], badgeAuDessus };
+}
