@@ -17,7 +17,7 @@ fi
 
 sources=(
   "$root/fuzz/request_fuzzer.cpp"
-  "$root"/lan_server/{text_util,http_request,http_response,wifi_state,session_record,state_file,throttle,connection_gate,sessions,records,exchange,mutation,router,compression}.cpp
+  "$root"/lan_server/{text_util,http_request,http_response,wifi_state,session_record,state_file,throttle,connection_gate,sessions,session_handlers,records,exchange,mutation,router,compression}.cpp
   "$root"/common/{sanitize,platform/linux/folders,platform/linux/io}.cpp
 )
 binary="$out/request_fuzzer"
