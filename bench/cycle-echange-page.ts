@@ -1,6 +1,7 @@
 // Page side of the exchange cycle benchmark: runs in a real browser against its IndexedDB.
 import { CycleEchange } from "../ui/access/equipe/cycle-echange";
-import { CacheSnapshot, construireSnapshot, type InvokeHote } from "../ui/access/equipe/serveur";
+import type { InvokeHote } from "../ui/access/equipe/serveur";
+import { CacheSnapshot, construireSnapshot } from "../ui/access/equipe/snapshot";
 import { CATALOGUE } from "../ui/socle/registres/catalogue";
 import { ecrireCompte, ecrireEnregistrement, listerTable, restaurerTables, supprimerBase } from "../ui/socle/donnees/db";
 import { horodatageIso, nouvelUuid } from "../ui/socle/commun/formats";

@@ -3,7 +3,7 @@
 import { useCallback, useMemo, useRef, useState } from "react";
 import { CycleEchange } from "../access/equipe/cycle-echange";
 import type { ValeurEquipe } from "../ecrans/equipe/ecran";
-import { CacheSnapshot, type MemoireSnapshot } from "../access/equipe/serveur";
+import { CacheSnapshot, type MemoireSnapshot } from "../access/equipe/snapshot";
 import { useCycleEchange } from "../access/equipe/useCycleEchange";
 import type { Conflit } from "../access/synchro/fusion";
 import { hotePresent, invoke } from "../socle/commun/hote";

@@ -25,7 +25,8 @@ import { ajouterJournal, derniersJournal, verifierJournal } from "../../socle/do
 import { structureParDefaut } from "../../socle/registres/structure";
 import { CycleEchange } from "./cycle-echange";
 import { creerInvitation } from "./invitations";
-import { CacheSnapshot, MESSAGE_SANS_HOTE, construireSnapshot, basculerServeur, etatServeurRepos, normaliserEtatServeur, revoquerAppareil, type InvokeHote, type MemoireSnapshot } from "./serveur";
+import { MESSAGE_SANS_HOTE, basculerServeur, etatServeurRepos, normaliserEtatServeur, revoquerAppareil, type InvokeHote } from "./serveur";
+import { CacheSnapshot, construireSnapshot, type MemoireSnapshot } from "./snapshot";
 
 // Makes the journal entry of one record write fail (while `panne.active`), so that the write
 // fails as a whole.

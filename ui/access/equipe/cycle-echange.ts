@@ -27,7 +27,8 @@ import {
 import { ajouterJournal } from "../../socle/donnees/journal";
 import type { Conflit } from "../synchro/fusion";
 import { CLE_INVITATIONS, normaliserInvitations, type Invitation } from "./invitations";
-import { lireReponseHote, normaliserSessions, type CacheSnapshot, type InvokeHote, type MemoireSnapshot, type SessionWifi } from "./serveur";
+import { lireReponseHote, normaliserSessions, type InvokeHote, type SessionWifi } from "./serveur";
+import type { CacheSnapshot, MemoireSnapshot } from "./snapshot";
 import { estObjet } from "../../socle/commun/objets";
 
 export const PERIODE_CYCLE_MS = 2000;

@@ -10,7 +10,8 @@ import type { Conflit } from "../../access/synchro/fusion";
 import { CycleEchange } from "../../access/equipe/cycle-echange";
 import { EcranEquipe } from "./EcranEquipe";
 import type { Invitation } from "../../access/equipe/invitations";
-import { CacheSnapshot, etatServeurRepos, type EtatServeurWifi, type InvokeHote } from "../../access/equipe/serveur";
+import { etatServeurRepos, type EtatServeurWifi, type InvokeHote } from "../../access/equipe/serveur";
+import { CacheSnapshot } from "../../access/equipe/snapshot";
 
 // The 600 000-iteration hash is checked elsewhere; here a light one keeps the screen tests quick.
 vi.mock("../../socle/commun/secret", async (original) => {
