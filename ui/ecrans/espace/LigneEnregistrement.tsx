@@ -21,6 +21,12 @@ export interface AlignementCellules {
   aucuneCelluleAjustee?: boolean;
 }
 
+/** A text whose hyphenated words (« Poto-Poto ») never break at their hyphen: lines wrap between words only. */
+function motsEntiers(texte: string) {
+  if (!texte.includes("-")) return texte;
+  return texte.split(/(\s+)/).map((mot, i) => (mot.includes("-") ? <span key={i} className="mot-entier">{mot}</span> : mot));
+}
+
 export function Badge({ statut }: { statut: unknown }) {
   const texte = String(statut ?? "");
   return <span className={`badge-statut badge-${couleurBadge(texte)}`}>{texte}</span>;
@@ -76,7 +82,7 @@ export const LigneEnregistrement = memo(function LigneEnregistrement({
             onClick={alignement?.mode ? () => alignement.ciblerCellule(id, cle) : undefined}
           >
             {i === 0 && e.est_exemple === true && <span className="badge-exemple">EXEMPLE</span>}
-            {champ?.type === "statut" ? texte ? <Badge statut={valeur} /> : null : genre === "texte" ? <span className="cellule-texte">{texte}</span> : texte}
+            {champ?.type === "statut" ? texte ? <Badge statut={valeur} /> : null : genre === "texte" ? <span className="cellule-texte">{motsEntiers(texte)}</span> : texte}
           </td>
         );
       })}

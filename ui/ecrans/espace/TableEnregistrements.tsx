@@ -100,6 +100,7 @@ export function TableEnregistrements(p: Proprietes) {
     largeurBadge: largeurBadge(avecExemples, polices),
     largeurCadre,
     peutEcrire: p.peutEcrire,
+    polices,
   });
   const largeurTotale = largeurs.reduce((s, l) => s + l, 0);
   const nbColonnes = largeurs.length;

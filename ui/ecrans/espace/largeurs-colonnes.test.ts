@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { largeurEnteteDeuxLignes, repartirLargeurs } from "./largeurs-colonnes";
+import { largeurEnteteDeuxLignes, largeurEnteteMesuree, repartirLargeurs } from "./largeurs-colonnes";
+import { largeurTexte } from "./mesure-texte";
 
 describe("list column widths", () => {
   const preferees = [200, 120, 280];
@@ -31,5 +32,16 @@ describe("list column widths", () => {
     expect(largeurEnteteDeuxLignes("Tolérance")).toBe(9 * 8 + 18);
     // "Montant" | "[Z-A]": the mark may take the second line on its own.
     expect(largeurEnteteDeuxLignes("Montant [Z-A]")).toBe(7 * 8 + 18);
+  });
+
+  it("measures a header in the table's bold font, sharing its words out on the lines allowed", () => {
+    const polices = { taille: 15, famille: "sans-serif" };
+    const gras = (t: string) => largeurTexte(t, { poids: 700, taille: 13.5, famille: "sans-serif" });
+    const entete = "Vaccin (Calendrier PEV) [A-Z]";
+    // Two lines: "Vaccin (Calendrier" | "PEV) [A-Z]"; three: "Vaccin" | "(Calendrier" | "PEV) [A-Z]".
+    expect(largeurEnteteMesuree(entete, 2, polices)).toBe(Math.ceil(gras("Vaccin (Calendrier")) + 18);
+    expect(largeurEnteteMesuree(entete, 3, polices)).toBe(Math.ceil(Math.max(gras("(Calendrier"), gras("PEV) [A-Z]"))) + 18);
+    // Never narrower than its longest word, whatever the lines allowed.
+    expect(largeurEnteteMesuree("Consultation pédiatre", 5, polices)).toBe(Math.ceil(gras("Consultation")) + 18);
   });
 });

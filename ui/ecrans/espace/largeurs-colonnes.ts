@@ -15,8 +15,8 @@ const LARGEUR_TEXTE_MINIMALE = 100;
 export const PADDING_CELLULE = 8;
 /** Most a column is widened by what its drawn cells show beyond their box. */
 export const DEBORD_MAX = 240;
-/** Width of the check-box column. */
-const LARGEUR_CASE = 40;
+/** Width of the check-box column: its 18 px box and 6 px either side (the cell has no padding). */
+const LARGEUR_CASE = 30;
 
 /**
  * What a column shows: key facts (the code in the first column, dates, amounts and numbers, phone
@@ -124,15 +124,32 @@ export function largeurEnteteDeuxLignes(texte: string): number {
   return caracteres * 8 + 2 * PADDING_CELLULE + 2;
 }
 
+/**
+ * Width in px of a header label of `texte` wrapped on its words to `lignes` lines at most, as the
+ * table's bold header font draws it: the narrowest of the ways its words can be shared out.
+ */
+export function largeurEnteteMesuree(texte: string, lignes: number, p: Polices): number {
+  const mots = texte.split(/\s+/).filter(Boolean);
+  const largeur = (debut: number, fin: number) => largeurTexte(mots.slice(debut, fin).join(" "), { poids: 700, taille: 0.9 * p.taille, famille: p.famille });
+  // The widest line of the best sharing of words[debut..] on `reste` lines.
+  const meilleure = (debut: number, reste: number): number => {
+    if (reste === 1 || debut >= mots.length - 1) return largeur(debut, mots.length);
+    let min = largeur(debut, mots.length);
+    for (let k = debut + 1; k < mots.length; k++) min = Math.min(min, Math.max(largeur(debut, k), meilleure(k, reste - 1)));
+    return min;
+  };
+  return Math.ceil(meilleure(0, lignes)) + 2 * PADDING_CELLULE + 2;
+}
+
 /** Narrowest column width in px: a date or an amount still shows whole, the header on two lines at most. */
-function largeurMinimale(champ: FieldDefinition | undefined, entete: string): number {
+function largeurMinimale(champ: FieldDefinition | undefined, entete: string, p?: Polices): number {
   let largeur = champ?.court ? 110 : 130;
   if (champ?.type === "date") largeur = 100;
   else if (champ && estChampMontant(champ)) largeur = 112;
   else if (champ?.type === "entier" || champ?.type === "decimal") largeur = 92;
   else if (champ?.type === "statut") largeur = 110;
   else if (champ?.type === "select") largeur = 130;
-  return Math.max(largeur, largeurEnteteDeuxLignes(entete));
+  return Math.max(largeur, p ? largeurEnteteMesuree(entete, 2, p) : largeurEnteteDeuxLignes(entete));
 }
 
 /**
@@ -169,6 +186,8 @@ export interface EntreeLargeurs {
   /** Inner width of the frame, null before it is laid out. */
   largeurCadre: number | null;
   peutEcrire: boolean;
+  /** The table's fonts: headers are measured in them (none: estimated at 8 px a character). */
+  polices?: Polices;
 }
 
 /**
@@ -186,7 +205,9 @@ export function largeursTable(t: EntreeLargeurs): { largeurs: number[]; badgeAuD
     t.champs.map((c, i) => {
       const entete = t.entetes[i];
       const surplus = t.surplusPadding[i] ?? 0;
-      const minimum = (t.genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, largeurEnteteDeuxLignes(entete)) : largeurMinimale(c, entete)) + surplus;
+      // A long text's header may take three lines, never breaking inside a word.
+      const enteteTexte = t.polices ? largeurEnteteMesuree(entete, 3, t.polices) : largeurEnteteDeuxLignes(entete);
+      const minimum = (t.genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, enteteTexte) : largeurMinimale(c, entete, t.polices)) + surplus;
       const cles = t.largeursCles[i] > 0 ? t.largeursCles[i] + surplus : 0;
       const debord = t.debords[i] ?? 0;
       if (i !== 0) return Math.max(minimum, cles) + debord;

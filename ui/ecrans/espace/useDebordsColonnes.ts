@@ -27,6 +27,12 @@ export function useDebordsColonnes(corps: RefObject<HTMLTableSectionElement | nu
         if (m > manque[i]) manque[i] = m;
       });
     }
+    // A header word wider than its column as drawn (headers wrap between words only).
+    const entetes = tbody.parentElement?.querySelector("thead tr")?.children;
+    genres.forEach((_g, i) => {
+      const bouton = entetes?.[i + 1]?.querySelector<HTMLElement>(".entete-tri");
+      if (bouton && bouton.scrollWidth - bouton.clientWidth > manque[i]) manque[i] = bouton.scrollWidth - bouton.clientWidth;
+    });
     // Bounded: a column never takes more than DEBORD_MAX px this way.
     const ajouts = manque.map((m, i) => (m > 0.5 ? Math.min(Math.ceil(m), DEBORD_MAX - (debords[i] ?? 0)) : 0));
     if (ajouts.some((a) => a > 0)) setDebords((d) => ajouts.map((a, i) => (d[i] ?? 0) + Math.max(0, a)));
