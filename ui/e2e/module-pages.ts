@@ -9,7 +9,8 @@ export function espace(page: Page, moduleId = "module1") {
     module,
     titre: page.getByRole("heading", { level: 1, name: module.nom }),
     compte: page.locator(".espace-compte"),
-    message: page.getByRole("status"),
+    // The banner around the announced message: its text and its close button.
+    message: page.locator(".bandeau-message", { has: page.getByRole("status") }),
     fermerMessage: page.getByRole("button", { name: "Fermer le message" }),
     recherche: page.getByRole("searchbox", { name: `Rechercher dans ${module.nom}` }),
     filtre: page.getByRole("combobox", { name: "Filtrer par statut" }),
