@@ -201,24 +201,26 @@ export function largeursTable(t: EntreeLargeurs): { largeurs: number[]; badgeAuD
   // A long text wraps on two lines (its header too), so its column may be narrower than one line
   // of either. The "EXEMPLE" badge sits before the code, or above it when the frame
   // would otherwise scroll (or is narrow), so that the first column shows whole.
-  const minimalesAvec = (auDessus: boolean) =>
+  const minimalesAvec = (auDessus: boolean, lignesTexte = 2) =>
     t.champs.map((c, i) => {
       const entete = t.entetes[i];
       const surplus = t.surplusPadding[i] ?? 0;
-      // A long text's header may take three lines, never breaking inside a word.
-      const enteteTexte = t.polices ? largeurEnteteMesuree(entete, 3, t.polices) : largeurEnteteDeuxLignes(entete);
+      // A long text's header takes two lines (a third only where the table would otherwise
+      // scroll), never breaking inside a word.
+      const enteteTexte = t.polices ? largeurEnteteMesuree(entete, lignesTexte, t.polices) : largeurEnteteDeuxLignes(entete);
       const minimum = (t.genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, enteteTexte) : largeurMinimale(c, entete, t.polices)) + surplus;
       const cles = t.largeursCles[i] > 0 ? t.largeursCles[i] + surplus : 0;
       const debord = t.debords[i] ?? 0;
       if (i !== 0) return Math.max(minimum, cles) + debord;
       return (auDessus ? Math.max(minimum, cles, t.largeurBadge - 6 + 2 * PADDING_CELLULE + surplus) : Math.max(minimum, cles) + t.largeurBadge) + debord;
     });
-  const enLigne = minimalesAvec(false);
+  const somme = (l: readonly number[]) => l.reduce((s, x) => s + x, 0);
+  const disponible = t.largeurCadre === null ? Infinity : t.largeurCadre - LARGEUR_CASE - largeurActions;
+  const lignesTexte = t.polices && somme(minimalesAvec(t.largeurBadge > 0, 2)) > disponible ? 3 : 2;
+  const enLigne = minimalesAvec(false, lignesTexte);
   const badgeAuDessus =
-    t.largeurBadge > 0 &&
-    t.largeurCadre !== null &&
-    (t.largeurCadre < CADRE_ETROIT || enLigne.reduce((s, l) => s + l, 0) > t.largeurCadre - LARGEUR_CASE - largeurActions);
-  const minimales = badgeAuDessus ? minimalesAvec(true) : enLigne;
+    t.largeurBadge > 0 && t.largeurCadre !== null && (t.largeurCadre < CADRE_ETROIT || somme(enLigne) > disponible);
+  const minimales = badgeAuDessus ? minimalesAvec(true, lignesTexte) : enLigne;
   const badge = (i: number) => (i === 0 && !badgeAuDessus ? t.largeurBadge : 0);
   const largeursModule = repartirLargeurs(
     t.champs.map((c, i) => Math.max(largeurColonne(c) + badge(i) + (t.surplusPadding[i] ?? 0) + (t.debords[i] ?? 0), minimales[i])),
