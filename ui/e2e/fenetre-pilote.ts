@@ -3,7 +3,7 @@
 // temporary user folders, page helpers that find controls by their label or accessible name as a
 // user reads them, and the end of every process started (display, driver, host, WebKit's
 // processes) by its pid.
-import { spawn, type ChildProcess } from "node:child_process";
+import { execFile, spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -188,6 +188,8 @@ export class Fenetre {
     /** HOME, USERPROFILE, LOCALAPPDATA, XDG_* folders live here. */
     readonly dossier: string,
     private readonly ecran: Processus,
+    /** Number of the virtual display the window is drawn on. */
+    readonly affichage: number,
     private readonly service: Processus,
     /** The host process (kalixo-nidora) the driver launched. */
     readonly hote: Processus,
@@ -237,7 +239,7 @@ export class Fenetre {
       const pilote = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capacites).build();
       const hote = descendants(service.pid).find((p) => p.nom === "kalixo-nidora");
       if (!hote) throw new Error(`Le pilote n'a pas lancé l'application.\n${sortie.join("")}`);
-      const fenetre = new Fenetre(pilote, dossier, ecran, service, hote, []);
+      const fenetre = new Fenetre(pilote, dossier, ecran, affichage.numero, service, hote, []);
       fenetre.noterProcessus();
       return fenetre;
     } catch (e) {
@@ -276,12 +278,18 @@ export class Fenetre {
 
   // ------------------------------------------------------------ page helpers
 
-  /** Saves a screenshot of the window as test-output/{nom}.png (best effort). */
+  /**
+   * Saves a screenshot of the virtual display as test-output/{nom}.png (best effort). The display is
+   * read from the X server rather than through the driver, whose screenshot command can wait for a
+   * page snapshot that never comes and then holds every later command of the session.
+   */
   async capture(nom: string): Promise<string | null> {
     try {
       mkdirSync(DOSSIER_CAPTURES, { recursive: true });
       const chemin = join(DOSSIER_CAPTURES, `${nom}.png`);
-      writeFileSync(chemin, Buffer.from(await this.pilote.takeScreenshot(), "base64"));
+      await new Promise<void>((ok, echec) => {
+        execFile("import", ["-display", `:${this.affichage}`, "-window", "root", chemin], { timeout: 20_000 }, (e) => (e ? echec(e) : ok()));
+      });
       return chemin;
     } catch {
       return null;

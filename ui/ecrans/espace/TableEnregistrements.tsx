@@ -90,11 +90,12 @@ export function TableEnregistrements(p: Proprietes) {
       }),
     [colonnes, affiches, p.alignement, paddingsCellules],
   );
-  const { largeurs, badgeAuDessus } = largeursTable({
+  const { largeurs, badgeAuDessus, statutsReplies } = largeursTable({
     champs,
     genres,
     entetes: champs.map((c, i) => libelleEntete(c?.libelle ?? colonnes[i], colonnes[i], p.triColonne, p.triSens)),
-    largeursCles: cles,
+    largeursCles: cles.largeurs,
+    largeursClesRepliees: cles.repliees,
     surplusPadding,
     debords,
     largeurBadge: largeurBadge(avecExemples, polices),
@@ -110,6 +111,7 @@ export function TableEnregistrements(p: Proprietes) {
       <table
         className={`table-enregistrements${p.alignement ? ` ${CLASSE_TABLE_ALIGNEE}` : ""}`}
         data-badge-au-dessus={badgeAuDessus || undefined}
+        data-statuts-replies={statutsReplies || undefined}
         style={{ "--largeur-table": `${largeurTotale}px` } as CSSProperties}
       >
         <colgroup>

@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { largeurEnteteDeuxLignes, largeurEnteteMesuree, repartirLargeurs } from "./largeurs-colonnes";
+import { CATALOGUE } from "../../socle/registres/catalogue";
+import type { Valeurs } from "../../socle/registres/catalogue-types";
+import { colonnesTableau } from "../../socle/registres/catalogue-regles";
+import { genreColonne, largeurBadgeDeuxLignes, largeurEnteteDeuxLignes, largeurEnteteMesuree, largeursCles, largeursTable, repartirLargeurs } from "./largeurs-colonnes";
 import { largeurTexte } from "./mesure-texte";
 
 describe("list column widths", () => {
@@ -43,5 +46,61 @@ describe("list column widths", () => {
     expect(largeurEnteteMesuree(entete, 3, polices)).toBe(Math.ceil(Math.max(gras("(Calendrier"), gras("PEV) [A-Z]"))) + 18);
     // Never narrower than its longest word, whatever the lines allowed.
     expect(largeurEnteteMesuree("Consultation pédiatre", 5, polices)).toBe(Math.ceil(gras("Consultation")) + 18);
+  });
+
+  describe("status badges", () => {
+    const polices = { taille: 15, famille: "sans-serif" };
+    const rdv = CATALOGUE.find((m) => m.id === "module4")!;
+    const colonnes = colonnesTableau(rdv);
+    const champs = colonnes.map((cle) => rdv.champs.find((c) => c.cle === cle));
+    const genres = champs.map((c, i) => genreColonne(c, i === 0));
+    const statut = genres.indexOf("statut");
+    const lignes: Valeurs[] = [
+      { id: "r1", [colonnes[0]]: "RDV-001", statut: "Contact urgence 24h/24" },
+      { id: "r2", [colonnes[0]]: "RDV-002", statut: "Effectué — RAS" },
+    ];
+    const cles = largeursCles(lignes, { moduleId: rdv.id, colonnes, champs, genres, devise: "FCFA", polices });
+    const table = (cadre: number) =>
+      largeursTable({
+        champs,
+        genres,
+        entetes: champs.map((c, i) => c?.libelle ?? colonnes[i]),
+        largeursCles: cles.largeurs,
+        largeursClesRepliees: cles.repliees,
+        surplusPadding: colonnes.map(() => 0),
+        debords: colonnes.map(() => 0),
+        largeurBadge: 0,
+        largeurCadre: cadre,
+        peutEcrire: true,
+        polices,
+      });
+    const total = (l: number[]) => l.reduce((s, x) => s + x, 0);
+    const pleine = table(100_000);
+    const auMinimum = total(table(0).largeurs);
+
+    it("measures a badge wrapped between its words on its best two lines", () => {
+      const gras = (t: string) => largeurTexte(t, { poids: 700, taille: 0.78 * 15, famille: "sans-serif" });
+      // "Contact urgence" | "24h/24" or "Contact" | "urgence 24h/24", whichever is narrower; never on three lines.
+      const deuxLignes = Math.min(Math.max(gras("Contact urgence"), gras("24h/24")), Math.max(gras("Contact"), gras("urgence 24h/24")));
+      expect(largeurBadgeDeuxLignes("Contact urgence 24h/24", polices)).toBe(deuxLignes + 22);
+      expect(largeurBadgeDeuxLignes("Reporté", polices)).toBe(gras("Reporté") + 22);
+      expect(cles.repliees[statut]).toBeLessThan(cles.largeurs[statut]);
+    });
+
+    it.each([
+      ["a wide frame keeps statuses on one line", 100_000, false],
+      ["a frame where only wrapped statuses fit wraps them and fits", null, true],
+      ["a frame too narrow even so wraps them and scrolls at the minimums", 300, true],
+    ])("%s", (_cas, cadreDonne, replies) => {
+      // The one-line minimums are one pixel too many for this frame; the wrapped ones fit.
+      const uneLigne = total(table(auMinimum + (cles.largeurs[statut] - cles.repliees[statut]) - 1).largeurs);
+      const cadre = cadreDonne ?? uneLigne - 1;
+      const { largeurs, statutsReplies } = table(cadre);
+      expect(statutsReplies).toBe(replies);
+      if (!replies) expect(largeurs).toEqual(pleine.largeurs);
+      else if (cadreDonne === null) expect(total(largeurs)).toBeLessThanOrEqual(cadre);
+      else expect(total(largeurs)).toBe(auMinimum);
+      expect(largeurs[1 + statut]).toBeGreaterThanOrEqual(cles.repliees[statut]);
+    });
   });
 });

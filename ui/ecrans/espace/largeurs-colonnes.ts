@@ -50,6 +50,16 @@ function largeurCleCellule(genre: GenreColonne, texte: string, p: Polices): numb
   if (genre === "statut") return largeurTexte(texte, { poids: 700, taille: 0.78 * p.taille, famille: p.famille }) + 20 + 2;
   return largeurTexte(texte, { poids: 400, taille: 0.9 * p.taille, famille: p.famille });
 }
+/** Width in px of a status badge of `texte` wrapped between its words on two lines at most. */
+export function largeurBadgeDeuxLignes(texte: string, p: Polices): number {
+  const mots = texte.split(/\s+/).filter(Boolean);
+  const police = { poids: 700, taille: 0.78 * p.taille, famille: p.famille };
+  let meilleure = largeurTexte(mots.join(" "), police);
+  for (let k = 1; k < mots.length; k++) {
+    meilleure = Math.min(meilleure, Math.max(largeurTexte(mots.slice(0, k).join(" "), police), largeurTexte(mots.slice(k).join(" "), police)));
+  }
+  return meilleure + 20 + 2;
+}
 
 /** Room of the "EXEMPLE" badge in the first column (none when no example record is shown). */
 export function largeurBadge(avecExemples: boolean, p: Polices): number {
@@ -66,34 +76,51 @@ export interface ContexteColonnes {
   polices: Polices;
 }
 
+/** Key-fact widths of one record: on one line, and with status badges wrapped on two lines. */
+interface LargeursEnregistrement {
+  signature: string;
+  largeurs: number[];
+  repliees: number[];
+}
+
 // The key-fact widths of each record object (records are replaced, never changed in place, when
 // they are written again), for the columns, currency and fonts they were measured for: a key in
 // the search box then only takes the largest of the shown records'.
-const largeursParEnregistrement = new WeakMap<object, { signature: string; largeurs: number[] }>();
+const largeursParEnregistrement = new WeakMap<object, LargeursEnregistrement>();
 
 /** Widths of the key-fact cells of `e`, and of the longest word where the column is a text. */
-function largeursClesEnregistrement(e: Valeurs, signature: string, c: ContexteColonnes): number[] {
+function largeursClesEnregistrement(e: Valeurs, signature: string, c: ContexteColonnes): LargeursEnregistrement {
   const connue = largeursParEnregistrement.get(e);
-  if (connue && connue.signature === signature) return connue.largeurs;
+  if (connue && connue.signature === signature) return connue;
+  const textes = c.genres.map((_g, i) => texteCellule(c.champs[i], e[c.colonnes[i]], c.devise));
   const largeurs = c.genres.map((g, i) => {
-    const texte = texteCellule(c.champs[i], e[c.colonnes[i]], c.devise);
     // A long text wraps between its words, never inside one: its column holds its longest word.
-    if (g === "texte") return Math.max(0, ...texte.split(/\s+/).map((mot) => largeurTexte(mot, { poids: 400, taille: 0.9 * c.polices.taille, famille: c.polices.famille })));
-    return largeurCleCellule(g, texte, c.polices);
+    if (g === "texte") return Math.max(0, ...textes[i].split(/\s+/).map((mot) => largeurTexte(mot, { poids: 400, taille: 0.9 * c.polices.taille, famille: c.polices.famille })));
+    return largeurCleCellule(g, textes[i], c.polices);
   });
-  largeursParEnregistrement.set(e, { signature, largeurs });
-  return largeurs;
+  const repliees = c.genres.map((g, i) => (g === "statut" && textes[i] ? largeurBadgeDeuxLignes(textes[i], c.polices) : largeurs[i]));
+  const mesure = { signature, largeurs, repliees };
+  largeursParEnregistrement.set(e, mesure);
+  return mesure;
 }
 
-/** Per column, the width its longest key fact (or longest word) among `affiches` needs, padding included; 0 when empty. */
-export function largeursCles(affiches: readonly Valeurs[], c: ContexteColonnes): number[] {
+/**
+ * Per column, the width its longest key fact (or longest word) among `affiches` needs, padding
+ * included, 0 when empty: `largeurs` on one line, `repliees` with status badges on two lines.
+ */
+export function largeursCles(affiches: readonly Valeurs[], c: ContexteColonnes): { largeurs: number[]; repliees: number[] } {
   const signature = `${c.moduleId}|${c.colonnes.join(",")}|${c.devise}|${c.polices.taille}|${c.polices.famille}`;
   const max = c.genres.map(() => 0);
+  const maxRepliees = c.genres.map(() => 0);
   for (const e of affiches) {
     const l = largeursClesEnregistrement(e, signature, c);
-    for (let i = 0; i < l.length; i++) if (l[i] > max[i]) max[i] = l[i];
+    for (let i = 0; i < l.largeurs.length; i++) {
+      if (l.largeurs[i] > max[i]) max[i] = l.largeurs[i];
+      if (l.repliees[i] > maxRepliees[i]) maxRepliees[i] = l.repliees[i];
+    }
   }
-  return max.map((m) => (m === 0 ? 0 : m + 2 * PADDING_CELLULE + 4));
+  const avecPadding = (m: number) => (m === 0 ? 0 : m + 2 * PADDING_CELLULE + 4);
+  return { largeurs: max.map(avecPadding), repliees: maxRepliees.map(avecPadding) };
 }
 
 /** Preferred column width in px: by type, widened so that the header label and its sort mark fit on one line. */
@@ -177,6 +204,8 @@ export interface EntreeLargeurs {
   entetes: readonly string[];
   /** Per column: its longest key fact or word (see `largeursCles`). */
   largeursCles: readonly number[];
+  /** The same with status badges wrapped on two lines (none: statuses stay on one line). */
+  largeursClesRepliees?: readonly number[];
   /** Per column: side padding the alignment tools add beyond the table's own (both sides). */
   surplusPadding: readonly number[];
   /** Per column: what its drawn cells showed beyond their box. */
@@ -191,17 +220,17 @@ export interface EntreeLargeurs {
 }
 
 /**
- * The widths of every column (check box, the module's, actions) and whether the "EXEMPLE" badge
- * goes above the code.
+ * The widths of every column (check box, the module's, actions), whether the "EXEMPLE" badge goes
+ * above the code and whether status badges wrap on two lines.
  */
-export function largeursTable(t: EntreeLargeurs): { largeurs: number[]; badgeAuDessus: boolean } {
+export function largeursTable(t: EntreeLargeurs): { largeurs: number[]; badgeAuDessus: boolean; statutsReplies: boolean } {
   // The pinned actions are as narrow as their icon buttons ("Ouvrir" and the pencil) and margins
   // allow, so that the columns before them keep the room.
   const largeurActions = (t.peutEcrire ? 2 : 1) * (34 + 4) + 2 * PADDING_CELLULE + 2;
   // A long text wraps on two lines (its header too), so its column may be narrower than one line
   // of either. The "EXEMPLE" badge sits before the code, or above it when the frame
   // would otherwise scroll (or is narrow), so that the first column shows whole.
-  const minimalesAvec = (auDessus: boolean, lignesTexte = 2) =>
+  const minimalesAvec = (auDessus: boolean, lignesTexte = 2, replies = false) =>
     t.champs.map((c, i) => {
       const entete = t.entetes[i];
       const surplus = t.surplusPadding[i] ?? 0;
@@ -209,7 +238,8 @@ export function largeursTable(t: EntreeLargeurs): { largeurs: number[]; badgeAuD
       // scroll), never breaking inside a word.
       const enteteTexte = t.polices ? largeurEnteteMesuree(entete, lignesTexte, t.polices) : largeurEnteteDeuxLignes(entete);
       const minimum = (t.genres[i] === "texte" ? Math.max(LARGEUR_TEXTE_MINIMALE, enteteTexte) : largeurMinimale(c, entete, t.polices)) + surplus;
-      const cles = t.largeursCles[i] > 0 ? t.largeursCles[i] + surplus : 0;
+      const cle = replies && t.largeursClesRepliees ? t.largeursClesRepliees[i] : t.largeursCles[i];
+      const cles = cle > 0 ? cle + surplus : 0;
       const debord = t.debords[i] ?? 0;
       if (i !== 0) return Math.max(minimum, cles) + debord;
       return (auDessus ? Math.max(minimum, cles, t.largeurBadge - 6 + 2 * PADDING_CELLULE + surplus) : Math.max(minimum, cles) + t.largeurBadge) + debord;
@@ -217,10 +247,15 @@ export function largeursTable(t: EntreeLargeurs): { largeurs: number[]; badgeAuD
   const somme = (l: readonly number[]) => l.reduce((s, x) => s + x, 0);
   const disponible = t.largeurCadre === null ? Infinity : t.largeurCadre - LARGEUR_CASE - largeurActions;
   const lignesTexte = t.polices && somme(minimalesAvec(t.largeurBadge > 0, 2)) > disponible ? 3 : 2;
-  const enLigne = minimalesAvec(false, lignesTexte);
+  // Status badges wrap between their words, on two lines, only where the table would still scroll.
+  const statutsReplies =
+    Boolean(t.polices && t.largeursClesRepliees) &&
+    t.genres.includes("statut") &&
+    somme(minimalesAvec(t.largeurBadge > 0, lignesTexte)) > disponible;
+  const enLigne = minimalesAvec(false, lignesTexte, statutsReplies);
   const badgeAuDessus =
     t.largeurBadge > 0 && t.largeurCadre !== null && (t.largeurCadre < CADRE_ETROIT || somme(enLigne) > disponible);
-  const minimales = badgeAuDessus ? minimalesAvec(true, lignesTexte) : enLigne;
+  const minimales = badgeAuDessus ? minimalesAvec(true, lignesTexte, statutsReplies) : enLigne;
   const badge = (i: number) => (i === 0 && !badgeAuDessus ? t.largeurBadge : 0);
   const largeursModule = repartirLargeurs(
     t.champs.map((c, i) => Math.max(largeurColonne(c) + badge(i) + (t.surplusPadding[i] ?? 0) + (t.debords[i] ?? 0), minimales[i])),
@@ -228,5 +263,5 @@ export function largeursTable(t: EntreeLargeurs): { largeurs: number[]; badgeAuD
     LARGEUR_CASE + largeurActions,
     t.largeurCadre,
   );
-  return { largeurs: [LARGEUR_CASE, ...largeursModule, largeurActions], badgeAuDessus };
+  return { largeurs: [LARGEUR_CASE, ...largeursModule, largeurActions], badgeAuDessus, statutsReplies };
 }
