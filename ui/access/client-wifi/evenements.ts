@@ -2,6 +2,8 @@
 // so a change made on another phone shows here at once rather than at the next 4-second round.
 // The 4-second rounds go on regardless: they remain the fall-back whenever the stream is down.
 
+import { unALaFois } from "../../socle/commun/un-a-la-fois";
+
 export const CHEMIN_EVENEMENTS = "/api/wifi/evenements";
 /** After the stream was closed for good (refused, or the server stopped), another is opened this long after. */
 export const DELAI_REPRISE_FLUX_MS = 15_000;
@@ -45,25 +47,9 @@ export function suivreEvenements(s: SuiviEvenements): () => void {
   let source: SourceEvenements | null = null;
   let reprise: ReturnType<typeof setTimeout> | null = null;
   let derniere: number | null = null;
-  let enVol = false;
-  let encore = false;
   let fini = false;
 
-  const lire = async () => {
-    if (enVol) {
-      encore = true;
-      return;
-    }
-    enVol = true;
-    try {
-      do {
-        encore = false;
-        await s.rafraichir().catch(() => undefined);
-      } while (encore && !fini);
-    } finally {
-      enVol = false;
-    }
-  };
+  const lire = unALaFois(() => s.rafraichir().catch(() => undefined), () => fini);
 
   const ouvrir = () => {
     reprise = null;

@@ -2,6 +2,8 @@
 // the page's window); the page then runs its exchange round at once instead of at the next 2-second
 // tick. Rounds never overlap: a signal during a round gets one more round right after it.
 
+import { unALaFois } from "../../socle/commun/un-a-la-fois";
+
 /** Dispatched on the window by the desktop host (a `CustomEvent` without detail). */
 export const EVENEMENT_CHANGEMENT_WIFI = "kalixo-changement-wifi";
 
@@ -15,28 +17,14 @@ export interface CycleReveillable {
 
 /** Listens on `cible` until the returned function is called. */
 export function ecouterReveilHote(cycle: CycleReveillable, cible: EventTarget = window): () => void {
-  let enVol = false;
-  let encore = false;
   let fini = false;
   const attendre = () => new Promise<void>((ok) => setTimeout(ok, ATTENTE_TOUR_EN_COURS_MS));
 
-  const tourner = async () => {
-    if (enVol) {
-      encore = true;
-      return;
-    }
-    enVol = true;
-    try {
-      do {
-        encore = false;
-        // A round that started before the signal may have pulled before the change arrived: the
-        // woken round runs after it, never beside it.
-        while (!fini && (await cycle.executer()) === null) await attendre();
-      } while (encore && !fini);
-    } finally {
-      enVol = false;
-    }
-  };
+  const tourner = unALaFois(async () => {
+    // A round that started before the signal may have pulled before the change arrived: the woken
+    // round runs after it, never beside it.
+    while (!fini && (await cycle.executer()) === null) await attendre();
+  }, () => fini);
   const surSignal = () => void tourner();
   cible.addEventListener(EVENEMENT_CHANGEMENT_WIFI, surSignal);
   return () => {
