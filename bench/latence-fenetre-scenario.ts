@@ -210,19 +210,37 @@ export async function mesurerFenetre(options: { enregistrements: number; lignes:
     const cycles: number[] = [];
     const avecChangement: number[] = [];
     const entre: number[] = [];
+    // The parts of the rounds that carry a change: the pull, the writes (pull answered → the
+    // acknowledgement sent), the acknowledgement, the snapshot text and its delta (→ the push
+    // sent), the push(es).
+    const parties = { tirage: [] as number[], ecritures: [] as number[], acquittement: [] as number[], texte: [] as number[], envoi: [] as number[] };
     tirages.forEach((t, k) => {
       const suivant = tirages[k + 1]?.debut ?? Infinity;
       const siens = pousses.filter((x) => x.debut >= t.fin && x.debut < suivant);
       if (siens.length === 0) return;
       const m = siens[siens.length - 1];
       cycles.push(m.fin - t.debut);
-      if (siens.some((x) => x.change)) avecChangement.push(m.fin - t.debut);
       entre.push(siens[0].debut - t.fin);
+      if (!siens.some((x) => x.change)) return;
+      avecChangement.push(m.fin - t.debut);
+      const acquit = appels.find((x) => x.cmd === "acquitter_mutations_wifi" && x.debut >= t.fin && x.debut < siens[0].debut);
+      parties.tirage.push(t.fin - t.debut);
+      parties.ecritures.push((acquit?.debut ?? siens[0].debut) - t.fin);
+      parties.acquittement.push(acquit ? acquit.fin - acquit.debut : 0);
+      parties.texte.push(siens[0].debut - (acquit?.fin ?? t.fin));
+      parties.envoi.push(m.fin - siens[0].debut);
     });
     console.log(`Enregistrement sur un téléphone → base du propriétaire (fenêtre réelle) : ${resume(versProprietaire)}`);
     console.log(`Enregistrement sur un téléphone → affiché sur le second téléphone : ${resume(versTelephone)}`);
     console.log(`Tour d'échange du propriétaire (tirage → fin de l'envoi de l'instantané, ${cycles.length} tours) : ${resume(cycles)}`);
-    if (avecChangement.length > 0) console.log(`  tours qui portent un changement (${avecChangement.length}) : ${resume(avecChangement)}`);
+    if (avecChangement.length > 0) {
+      console.log(`  tours qui portent un changement (${avecChangement.length}) : ${resume(avecChangement)}`);
+      console.log(`    tirage : ${resume(parties.tirage)}`);
+      console.log(`    écritures dans la base (→ acquittement) : ${resume(parties.ecritures)}`);
+      console.log(`    acquitter_mutations_wifi : ${resume(parties.acquittement)}`);
+      console.log(`    texte de l'instantané et différences (→ envoi) : ${resume(parties.texte)}`);
+      console.log(`    envoi(s) de l'instantané : ${resume(parties.envoi)}`);
+    }
     console.log(`  tirer_mutations_wifi par le gestionnaire de messages (${tirages.length}) : ${resume(tirages.map((a) => a.fin - a.debut))}`);
     console.log(`  entre la réponse du tirage et l'envoi (écritures + texte de l'instantané) : ${resume(entre)}`);
     for (const cmd of ["maj_snapshot_wifi", "maj_snapshot_delta_wifi"]) {

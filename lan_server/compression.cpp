@@ -93,7 +93,14 @@ DeflatePiece deflate_piece(std::string_view data, bool last) {
 }
 
 std::string gzip_join(std::initializer_list<const DeflatePiece*> pieces) {
+  return gzip_join(std::span<const DeflatePiece* const>(pieces.begin(), pieces.size()));
+}
+
+std::string gzip_join(std::span<const DeflatePiece* const> pieces) {
   std::string out = std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);  // no name, no time, Unix
+  std::size_t total = out.size() + 8;
+  for (const DeflatePiece* p : pieces) total += p->bytes.size();
+  out.reserve(total);
   std::uint32_t crc = 0;
   std::uint64_t size = 0;
   bool first = true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,7 @@ struct DeflatePiece {
 DeflatePiece deflate_piece(std::string_view data, bool last);
 
 /// A gzip member made of these pieces in order; only the last may be final.
+std::string gzip_join(std::span<const DeflatePiece* const> pieces);
 std::string gzip_join(std::initializer_list<const DeflatePiece*> pieces);
 
 /// The whole of `data` as a gzip member.

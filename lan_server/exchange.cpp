@@ -7,6 +7,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "compression.hpp"
 #include "records.hpp"
@@ -42,16 +45,74 @@ void overlay(Json& tables, const Json& queued) {
   }
 }
 
-/// Writes the three shared parts of the snapshot answer once per data generation.
-const WifiState::SnapshotCache& snapshot_cache(WifiState& st) {
-  if (st.cache.generation != st.generation_donnees) {
-    st.cache.structure = std::make_shared<const std::string>(to_json_text(st.structure));
-    st.cache.tables = std::make_shared<const std::string>(to_json_text(st.tables));
-    st.cache.tombstones = std::make_shared<const std::string>(to_json_text(st.tombstones));
-    st.cache.gzip_tail.reset();
-    st.cache.generation = st.generation_donnees;
+/// The tables that laying the queue over a set of tables acts on.
+std::set<std::string, std::less<>> queued_tables(const Json& queue) {
+  std::set<std::string, std::less<>> names;
+  for (const auto& queued : queue) {
+    if (!queued.is_object()) continue;
+    const std::string type = text_at(queued, "type");
+    std::string name = text_at(queued, "table");
+    if ((type == "upsert" || type == "delete") && !name.empty()) names.insert(std::move(name));
   }
-  return st.cache;
+  return names;
+}
+
+/// The generation at which the cached part was last written is older than its last change.
+bool stale(const WifiState::SnapshotCache::Part& part, std::uint64_t changed_at) {
+  return !part.written || part.generation < changed_at;
+}
+
+void write_part(WifiState::SnapshotCache::Part& part, std::string text, std::uint64_t generation) {
+  part.text = std::move(text);
+  part.gzip.reset();
+  part.generation = generation;
+  part.written = true;
+}
+
+/// Writes again the parts of the snapshot answer that changed since they were last written.
+/// (The tables are always an object: every writer of them keeps them so.)
+const WifiState::SnapshotCache& snapshot_cache(WifiState& st) {
+  auto& cache = st.cache;
+  const auto& changes = st.changes;
+  const std::uint64_t now = st.generation_donnees;
+  if (stale(cache.structure, std::max(changes.all, changes.structure))) write_part(cache.structure, to_json_text(st.structure), now);
+  if (stale(cache.tombstones, std::max(changes.all, changes.tombstones))) write_part(cache.tombstones, to_json_text(st.tombstones), now);
+  for (auto it = cache.tables.begin(); it != cache.tables.end();) {
+    it = st.tables.contains(it->first) ? std::next(it) : cache.tables.erase(it);
+  }
+  for (const auto& [name, rows] : st.tables.items()) {
+    const auto changed = changes.tables.find(name);
+    const std::uint64_t changed_at = std::max(changes.all, changed == changes.tables.end() ? 0 : changed->second);
+    auto& part = cache.tables[name];
+    if (stale(part, changed_at)) write_part(part, to_json_text(Json(name)) + ":" + to_json_text(rows), now);
+  }
+  return cache;
+}
+
+/// The answer from "structure" to its end as gzip pieces: `,"structure":S,"tables":{`, each
+/// table (`"name":rows`, after a comma but the first) and `},"tombstones":T}`, each compressed
+/// again only when its part changed.
+std::vector<const DeflatePiece*> gzip_tail(WifiState& st) {
+  auto& cache = st.cache;
+  std::vector<const DeflatePiece*> pieces;
+  if (!cache.structure.gzip) {
+    cache.structure.gzip = std::make_shared<const DeflatePiece>(deflate_piece(",\"structure\":" + cache.structure.text + ",\"tables\":{", false));
+  }
+  pieces.push_back(cache.structure.gzip.get());
+  bool first = true;
+  for (auto& [name, part] : cache.tables) {
+    if (!part.gzip || part.gzip_first != first) {
+      part.gzip = std::make_shared<const DeflatePiece>(deflate_piece(first ? part.text : "," + part.text, false));
+      part.gzip_first = first;
+    }
+    pieces.push_back(part.gzip.get());
+    first = false;
+  }
+  if (!cache.tombstones.gzip) {
+    cache.tombstones.gzip = std::make_shared<const DeflatePiece>(deflate_piece("},\"tombstones\":" + cache.tombstones.text + "}", true));
+  }
+  pieces.push_back(cache.tombstones.gzip.get());
+  return pieces;
 }
 
 }  // namespace
@@ -148,10 +209,9 @@ const Json* member(const Json& snapshot, const char* key) {
 
 namespace {
 
-/// Everything of a snapshot but its tables; true when the structure or the tombstones changed.
-bool apply_parts(WifiState& st, const Json& snapshot) {
-  if (!snapshot.is_object()) return false;
-  bool changed = false;
+/// Everything of a snapshot but its tables; notes a change of the structure or the tombstones.
+void apply_parts(WifiState& st, const Json& snapshot) {
+  if (!snapshot.is_object()) return;
   auto text = [&](const char* key, std::string& field) {
     const auto it = snapshot.find(key);
     if (it != snapshot.end() && it->is_string()) field = it->get<std::string>();
@@ -161,14 +221,13 @@ bool apply_parts(WifiState& st, const Json& snapshot) {
   text("identifiant_paquet", st.identifiant_paquet);
   if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object() && st.structure != *it) {
     st.structure = *it;
-    changed = true;
+    note_structure_changed(st);
   }
   apply_people(st, member(snapshot, "comptes"), member(snapshot, "invitations"));
   if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array() && st.tombstones != *it) {
     st.tombstones = *it;
-    changed = true;
+    note_tombstones_changed(st);
   }
-  return changed;
 }
 
 /// The owner's copy was applied: what a same snapshot or a delta later relies on.
@@ -246,21 +305,88 @@ bool patch_table(Json& table, const Json& delta, bool& changed) {
   return rows.size() == *whole_number(delta["taille"]);
 }
 
+/// Makes the server's table `name` what applying the owner's tables whole would make it: the
+/// owner's rows, in the owner's order, with the queue laid over them. The server's rows that are
+/// equal to the owner's are moved into place rather than copied. True when the table changed.
+bool rebuild_table(WifiState& st, const Json& owner_tables, const std::string& name) {
+  const auto current_it = st.tables.find(name);
+  Json* current = current_it == st.tables.end() ? nullptr : &*current_it;
+  Json rebuilt = Json::object();
+  bool changed = false;
+  if (const auto own = owner_tables.find(name); own != owner_tables.end()) {
+    if (own->is_array() && current != nullptr && current->is_array()) {
+      auto& old_rows = current->get_ref<Json::array_t&>();
+      std::unordered_map<std::string_view, std::size_t> by_id;
+      by_id.reserve(old_rows.size());
+      for (std::size_t i = 0; i < old_rows.size(); ++i) {
+        const Json& r = old_rows[i];
+        if (const auto id = r.is_object() ? r.find("id") : r.end(); r.is_object() && id != r.end() && id->is_string()) {
+          by_id.emplace(id->get_ref<const std::string&>(), i);
+        }
+      }
+      Json::array_t rows;
+      rows.reserve(own->size());
+      std::vector<bool> taken(old_rows.size(), false);
+      for (const Json& r : *own) {
+        const auto id = r.is_object() ? r.find("id") : r.end();
+        const auto found = r.is_object() && id != r.end() && id->is_string() ? by_id.find(id->get_ref<const std::string&>()) : by_id.end();
+        if (found != by_id.end() && !taken[found->second] && old_rows[found->second] == r) {
+          if (found->second != rows.size()) changed = true;
+          taken[found->second] = true;
+          rows.push_back(std::move(old_rows[found->second]));
+        } else {
+          changed = true;
+          rows.push_back(r);
+        }
+      }
+      if (rows.size() != old_rows.size()) changed = true;
+      rebuilt[name] = std::move(rows);
+    } else {
+      rebuilt[name] = *own;
+      changed = true;
+    }
+  } else if (current != nullptr) {
+    changed = true;
+  }
+  for (const auto& queued : st.file_mutations) {
+    if (queued.is_object() && text_at(queued, "table") == name) {
+      overlay(rebuilt, queued);
+      changed = true;
+    }
+  }
+  if (const auto it = rebuilt.find(name); it != rebuilt.end()) {
+    st.tables[name] = std::move(*it);
+  } else {
+    st.tables.erase(name);
+  }
+  return changed;
+}
+
 }  // namespace
 
 void apply_snapshot(WifiState& st, const Json& snapshot) {
   // The owner pushes its snapshot every two seconds, mostly unchanged: the cached answer texts
-  // (and their compressed form) are written again only when what they hold changed.
-  bool changed = apply_parts(st, snapshot);
+  // (and their compressed form) are written again only for the parts that changed.
+  apply_parts(st, snapshot);
   if (const auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
     Json tables = *it;
     for (const auto& queued : st.file_mutations) overlay(tables, queued);
-    if (st.tables != tables) {
-      st.tables = std::move(tables);
-      changed = true;
+    bool changed = false;
+    for (const auto& [name, rows] : tables.items()) {
+      if (const auto old = st.tables.find(name); old == st.tables.end() || *old != rows) {
+        note_table_changed(st, name);
+        changed = true;
+      }
     }
+    for (const auto& [name, rows] : st.tables.items()) {
+      if (!tables.contains(name)) {
+        note_table_changed(st, name);
+        changed = true;
+      }
+    }
+    if (changed) st.tables = std::move(tables);
+    st.tables_touchees = queued_tables(st.file_mutations);
   }
-  if (changed) note_data_changed(st);
   st.revision = saturating_next(st.revision);
 }
 
@@ -268,6 +394,7 @@ void lay_queue_over_tables(WifiState& st) {
   if (st.file_mutations.empty()) return;
   if (!st.tables.is_object()) st.tables = Json::object();
   for (const auto& queued : st.file_mutations) overlay(st.tables, queued);
+  st.tables_touchees.merge(queued_tables(st.file_mutations));
   note_data_changed(st);
   st.last_snapshot.generation = UINT64_MAX;
 }
@@ -317,7 +444,6 @@ DeltaOutcome apply_snapshot_delta(WifiState& st, std::string_view base, const Js
   if (last.token.empty() || last.token != base || !last.snapshot.is_object()) return DeltaOutcome::UnknownBase;
   const auto owner_tables = last.snapshot.find("tables");
   if (owner_tables == last.snapshot.end() || !owner_tables->is_object()) return DeltaOutcome::UnknownBase;
-  const bool in_place = tables_are_owner_copy(st) && st.tables.is_object();
 
   // The owner's copy first: a delta that does not fit it leaves no name to build on.
   if (delta_tables != delta.end()) {
@@ -335,17 +461,27 @@ DeltaOutcome apply_snapshot_delta(WifiState& st, std::string_view base, const Js
     if (key != "tables") last.snapshot[key] = value;
   }
 
-  // Then the server's copy, as the patched snapshot pushed whole would leave it.
-  if (in_place) {
-    bool changed = apply_parts(st, last.snapshot);
+  // Then the server's copy, as the patched snapshot pushed whole would leave it. A table that
+  // neither collaborators nor the queue touched since the owner's copy was applied is the owner's
+  // exactly: the delta patches it as it patched the owner's. The tables collaborators touched
+  // are made again from the owner's (now patched) rows with the queue laid over; the others are
+  // left as they are.
+  if (st.tables.is_object()) {
+    apply_parts(st, last.snapshot);
     if (delta_tables != delta.end()) {
       for (const auto& [name, d] : delta_tables->items()) {
+        if (st.tables_touchees.contains(name)) continue;
         Json& table = st.tables[name];
-        if (table.is_null()) table = Json::array();
+        bool changed = table.is_null();
+        if (changed) table = Json::array();
         patch_table(table, d, changed);  // the same rows as the owner's copy: it fits
+        if (changed) note_table_changed(st, name);
       }
     }
-    if (changed) note_data_changed(st);
+    for (const auto& name : st.tables_touchees) {
+      if (rebuild_table(st, *owner_tables, name)) note_table_changed(st, name);
+    }
+    st.tables_touchees = queued_tables(st.file_mutations);
     st.revision = saturating_next(st.revision);
   } else {
     apply_snapshot(st, last.snapshot);
@@ -363,36 +499,33 @@ Response handle_snapshot_read(const SignedIn& in) {
   const std::string revision = std::to_string(st.revision);
   if (accepts_gzip(in.req.accept_encoding)) {
     // The account and the revision are written per request; the rest, by far the largest part,
-    // is compressed once per data generation and kept with the serialised tables.
-    if (!st.cache.gzip_tail) {
-      std::string tail;
-      tail.reserve(cache.structure->size() + cache.tables->size() + cache.tombstones->size() + 48);
-      tail += ",\"structure\":";
-      tail += *cache.structure;
-      tail += ",\"tables\":";
-      tail += *cache.tables;
-      tail += ",\"tombstones\":";
-      tail += *cache.tombstones;
-      tail += '}';
-      st.cache.gzip_tail = std::make_shared<const DeflatePiece>(deflate_piece(tail, true));
-    }
+    // is compressed part by part and kept with the parts' texts.
+    std::vector<const DeflatePiece*> pieces = gzip_tail(st);
     const DeflatePiece head = deflate_piece("{\"compte\":" + compte + ",\"ok\":true,\"revision\":" + revision, false);
-    Response r{200, std::string(kTypeJson), gzip_join({&head, st.cache.gzip_tail.get()})};
+    pieces.insert(pieces.begin(), &head);
+    Response r{200, std::string(kTypeJson), gzip_join(pieces)};
     r.content_encoding = "gzip";
     return r;
   }
+  std::size_t size = compte.size() + cache.structure.text.size() + cache.tombstones.text.size() + 96;
+  for (const auto& [name, part] : cache.tables) size += part.text.size() + 1;
   std::string body;
-  body.reserve(compte.size() + cache.structure->size() + cache.tables->size() + cache.tombstones->size() + 96);
+  body.reserve(size);
   body += "{\"compte\":";
   body += compte;
   body += ",\"ok\":true,\"revision\":";
   body += revision;
   body += ",\"structure\":";
-  body += *cache.structure;
-  body += ",\"tables\":";
-  body += *cache.tables;
-  body += ",\"tombstones\":";
-  body += *cache.tombstones;
+  body += cache.structure.text;
+  body += ",\"tables\":{";
+  bool first = true;
+  for (const auto& [name, part] : cache.tables) {
+    if (!first) body += ',';
+    body += part.text;
+    first = false;
+  }
+  body += "},\"tombstones\":";
+  body += cache.tombstones.text;
   body += '}';
   return Response{200, std::string(kTypeJson), std::move(body)};
 }

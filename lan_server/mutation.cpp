@@ -21,8 +21,11 @@ bool may_delete(std::string_view role) { return role == "proprietaire" || role =
 // An accepted mutation waits in the queue for the owner's page; the copy has changed, so the
 // revision moves on and the state file is written.
 void queue_applied_mutation(WifiState& st, Json queued, std::uint64_t now) {
+  const std::string table = text_at(queued, "table");
+  st.tables_touchees.insert(table);
   st.file_mutations.push_back(std::move(queued));
-  note_data_changed(st);
+  note_table_changed(st, table);
+  note_tombstones_changed(st);
   st.revision = saturating_next(st.revision);
   write_state_file(st, now);
 }

@@ -33,7 +33,20 @@ void remove_tombstones(WifiState& st, std::string_view table, std::string_view i
             arr.end());
 }
 
-void note_data_changed(WifiState& st) { ++st.generation_donnees; }
+void note_data_changed(WifiState& st) { st.changes.all = ++st.generation_donnees; }
+
+void note_table_changed(WifiState& st, std::string_view table) {
+  const std::uint64_t g = ++st.generation_donnees;
+  if (const auto it = st.changes.tables.find(table); it != st.changes.tables.end()) {
+    it->second = g;
+  } else {
+    st.changes.tables.emplace(std::string(table), g);
+  }
+}
+
+void note_structure_changed(WifiState& st) { st.changes.structure = ++st.generation_donnees; }
+
+void note_tombstones_changed(WifiState& st) { st.changes.tombstones = ++st.generation_donnees; }
 
 std::uint64_t saturating_next(std::uint64_t v) { return v == UINT64_MAX ? v : v + 1; }
 

@@ -23,6 +23,12 @@ void remove_tombstones(WifiState& st, std::string_view table, std::string_view i
 
 /// Structure, tables or tombstones changed: the snapshot answer's cached parts are stale.
 void note_data_changed(WifiState& st);
+/// Only this table changed (its cached text alone is stale).
+void note_table_changed(WifiState& st, std::string_view table);
+/// Only the structure changed.
+void note_structure_changed(WifiState& st);
+/// Only the tombstones changed.
+void note_tombstones_changed(WifiState& st);
 
 /// The next revision; the largest value stays as it is.
 std::uint64_t saturating_next(std::uint64_t v);

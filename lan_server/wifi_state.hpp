@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -54,12 +56,29 @@ struct WifiState {
 
   /// Raised with every change of structure, tables or tombstones; names the cached text below.
   std::uint64_t generation_donnees = 0;
-  /// "structure", "tables" and "tombstones" of the snapshot answer, written once per generation.
+  /// The generation at which each part last changed: the structure, the markers, each table by
+  /// name, and every part at once (`all`: a change whose parts were not told).
+  struct PartChanges {
+    std::uint64_t all = 0;
+    std::uint64_t structure = 0;
+    std::uint64_t tombstones = 0;
+    std::map<std::string, std::uint64_t, std::less<>> tables;
+  } changes;
+  /// "structure", each table and "tombstones" of the snapshot answer, written again only when
+  /// that part changed: one phone's change costs its table, not the whole copy.
   struct SnapshotCache {
-    std::uint64_t generation = UINT64_MAX;
-    std::shared_ptr<const std::string> structure, tables, tombstones;
-    /// The answer's part from "structure" to its end as gzip data, made when first asked for.
-    std::shared_ptr<const DeflatePiece> gzip_tail;
+    struct Part {
+      bool written = false;
+      std::uint64_t generation = 0;
+      /// The part's JSON (for a table: its name, a colon and its rows).
+      std::string text;
+      /// The part as gzip data, in its place in the answer, made when first asked for; for a
+      /// table, whether it was made as the first of the tables (without a comma before it).
+      std::shared_ptr<const DeflatePiece> gzip;
+      bool gzip_first = false;
+    };
+    Part structure, tombstones;
+    std::map<std::string, Part, std::less<>> tables;
   } cache;
 
   /// The owner pushes the same text every two seconds while nothing changes. The owner's data as
@@ -76,6 +95,10 @@ struct WifiState {
     Json snapshot;
     std::uint64_t generation = UINT64_MAX;
   } last_snapshot;
+  /// The tables where the server's copy may differ from the owner's copy last applied: those a
+  /// queued change was laid over when it was applied, and those collaborators changed since. Every
+  /// other table is the owner's exactly, so a delta rebuilds only these and the ones it names.
+  std::set<std::string, std::less<>> tables_touchees;
 };
 
 using Clock = std::function<std::uint64_t()>;

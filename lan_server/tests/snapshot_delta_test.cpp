@@ -121,8 +121,15 @@ void apply(Page& page, const std::vector<Write>& writes) {
 }
 
 /// Before the owner's delta: nothing from phones, a phone's change written by the owner (the
-/// server's rows no longer follow the owner's order), or one still queued on the host.
-enum class Phone { None, Pulled, Queued };
+/// server's rows no longer follow the owner's order), or one still queued on the host; the
+/// change made in a table the delta names, or in one the host's copy never had (the owner's
+/// writes then name other tables). After the first delta, a phone's change stays queued in a
+/// third table while the owner's next delta names others.
+enum class Phone { None, Pulled, Queued, PulledElsewhere, QueuedElsewhere };
+
+const char* phone_table(Phone phone) {
+  return phone == Phone::PulledElsewhere || phone == Phone::QueuedElsewhere ? "consultations_pediatrie_bebe" : "vaccinations_bebe";
+}
 
 class DeltaEqualsFull : public ::testing::TestWithParam<std::tuple<DeltaCase, Phone>> {
  protected:
@@ -139,7 +146,8 @@ class DeltaEqualsFull : public ::testing::TestWithParam<std::tuple<DeltaCase, Ph
     full_.TearDown();
   }
 
-  /// Both servers answer phones byte for byte the same, plain and compressed.
+  /// Both servers answer phones byte for byte the same, plain and compressed, and what they
+  /// answer is their copy as it now stands (no part of it kept from before it changed).
   void expect_same_answers(const char* when) {
     const HttpAnswer a = delta_.get("/api/wifi/snapshot", sessions_[0]);
     const HttpAnswer b = full_.get("/api/wifi/snapshot", sessions_[1]);
@@ -149,6 +157,31 @@ class DeltaEqualsFull : public ::testing::TestWithParam<std::tuple<DeltaCase, Ph
     const HttpAnswer zb = full_.get_gzip("/api/wifi/snapshot", sessions_[1]);
     EXPECT_EQ(za.headers.at("content-encoding"), "gzip") << when;
     EXPECT_EQ(za.raw, zb.raw) << when;
+    EXPECT_EQ(testing::gunzip(za.body), a.body) << when;
+    EXPECT_TRUE(a.body.ends_with(copy_as_served(delta_))) << when << "\n" << a.body << "\n" << copy_as_served(delta_);
+    EXPECT_TRUE(b.body.ends_with(copy_as_served(full_))) << when;
+  }
+  /// The server's copy written out now, as the snapshot answer ends.
+  static std::string copy_as_served(Server& s) {
+    std::lock_guard guard(s.runtime_->lock);
+    const WifiState& st = s.runtime_->state;
+    return ",\"structure\":" + st.structure.dump() + ",\"tables\":" + st.tables.dump() + ",\"tombstones\":" + st.tombstones.dump() + "}";
+  }
+
+  /// The same phone's change on both servers; the record as stored.
+  Json phone_change(const char* op, const char* table, const char* id, bool pulled) {
+    const Json change = {{"op_uuid", op}, {"type", "upsert"}, {"table", table}, {"record", {{"id", id}, {"dose", 1}}}};
+    Json stored;
+    for (std::size_t i = 0; i < 2; ++i) {
+      Server& s = i == 0 ? delta_ : full_;
+      const HttpAnswer a = s.post("/api/wifi/mutate", change, sessions_[i]);
+      EXPECT_EQ(a.status, 200);
+      stored = a.json()["record"];
+      if (pulled) {
+        EXPECT_EQ(s.command_json("tirer_mutations_wifi")["mutations"].size(), 1u);
+      }
+    }
+    return stored;
   }
 
   /// The same round on both: the delta on one, the whole text on the other.
@@ -168,23 +201,15 @@ class DeltaEqualsFull : public ::testing::TestWithParam<std::tuple<DeltaCase, Ph
 TEST_P(DeltaEqualsFull, ServedBytesAndRevision) {
   const auto& [c, phone] = GetParam();
   if (phone != Phone::None) {
-    const Json change = {{"op_uuid", "o-tel"}, {"type", "upsert"}, {"table", "vaccinations_bebe"}, {"record", {{"id", "v10"}, {"dose", 1}}}};
-    Json stored;
-    for (std::size_t i = 0; i < 2; ++i) {
-      Server& s = i == 0 ? delta_ : full_;
-      const HttpAnswer a = s.post("/api/wifi/mutate", change, sessions_[i]);
-      ASSERT_EQ(a.status, 200);
-      stored = a.json()["record"];
-      if (phone == Phone::Pulled) {
-        ASSERT_EQ(s.command_json("tirer_mutations_wifi")["mutations"].size(), 1u);
-      }
-    }
+    const bool pulled = phone == Phone::Pulled || phone == Phone::PulledElsewhere;
+    const Json stored = phone_change("o-tel", phone_table(phone), "v10", pulled);
     // The owner writes it: between v1 and v2 on its side, last in the server's copy.
-    if (phone == Phone::Pulled) page_.put("vaccinations_bebe", stored);
+    if (pulled) page_.put(phone_table(phone), stored);
   }
   apply(page_, c.writes);
   push("t1", "t2");
   expect_same_answers("first delta");
+  if (phone != Phone::None) phone_change("o-tel-2", "alimentation_bebe", "a5", false);
   // A delta on a copy that came from a delta.
   page_.put("budget_depenses_bebe", {{"id", "b0"}, {"montant", 1}});
   page_.remove("vaccinations_bebe", "v1");
@@ -231,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{Write::Part, "structure", nullptr, kStructure},
                        {Write::Part, "tombstones", nullptr, kTombstones},
                        {Write::Delete, "vaccinations_bebe", "v2", nullptr}}}),
-        ::testing::Values(Phone::None, Phone::Pulled, Phone::Queued)));
+        ::testing::Values(Phone::None, Phone::Pulled, Phone::Queued, Phone::PulledElsewhere, Phone::QueuedElsewhere)));
 
 /// One server, pushed the standard snapshot under the token "t1".
 class DeltaBase : public ServerFixture {

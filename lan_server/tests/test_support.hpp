@@ -38,6 +38,9 @@ struct HttpAnswer {
   Json json() const;
 };
 
+/// The content of a gzip member (empty and a test failure when it is not one, or has trailing bytes).
+std::string gunzip(const std::string& data);
+
 /// Sends the pieces in turn (pausing between them) to 127.0.0.1:port and reads until close.
 HttpAnswer exchange_raw(std::uint16_t port, const std::vector<std::string>& pieces,
                         std::chrono::milliseconds pause = std::chrono::milliseconds(0));

@@ -212,6 +212,23 @@ describe("snapshot", () => {
     expect(tables[BUD].map((r: { id: unknown }) => r.id)).toEqual(["b0"]);
   });
 
+  it("a take's text is the one it took, even when put together after later writes", async () => {
+    await ecrireEnregistrement(VAC, { id: "m", nom_vaccin: "BCG" }, "maman");
+    const cache = new CacheSnapshot();
+    await cache.prendre(memoire);
+    // Rows changed since the last take, then the take; more writes before its text is asked for.
+    await ecrireEnregistrement(VAC, { id: "a", nom_vaccin: "ROR" }, "maman");
+    await ecrireEnregistrement(VAC, { id: "m", nom_vaccin: "BCG 2" }, "maman");
+    const attendu = await construireSnapshot(memoire);
+    const prise = await cache.prendre(memoire);
+    await ecrireEnregistrement(VAC, { id: "b", nom_vaccin: "Penta" }, "maman");
+    await supprimerEnregistrements(VAC, ["m"], "maman");
+    await cache.prendre(memoire);
+    expect(prise.texte()).toBe(attendu);
+    expect(prise.longueur).toBe(attendu.length);
+    expect(await cache.texte(memoire)).toBe(await construireSnapshot(memoire));
+  });
+
   it("reads everything again after the database was reopened", async () => {
     const cache = new CacheSnapshot();
     await cache.texte(memoire);
@@ -392,7 +409,7 @@ describe("exchange cycle", () => {
     type Copie = { [cle: string]: unknown; tables: { [table: string]: Array<{ id: unknown }> } };
     const copies = new Map<string, Copie>();
     const envois: Array<{ genre: "entier" | "meme" | "delta"; delta?: { [cle: string]: unknown } }> = [];
-    const { c } = cycle({
+    const { c, cache } = cycle({
       maj_snapshot_wifi: (args) => {
         const a = args as { snapshotJson: string; jeton?: string; memeTexteQue?: string };
         if (a.memeTexteQue) {
@@ -445,13 +462,13 @@ describe("exchange cycle", () => {
       ["created then deleted before the push", async () => {
         await ecrireEnregistrement(VAC, { id: "e" }, "maman");
         await supprimerEnregistrements(VAC, ["e"], "maman");
-      }, ["tombstones", `${VAC}:-e`]],
+      }, ["tombstones"]],
       ["training row stays out (the text is the same)", () => ecrireEnregistrement(VAC, { id: "f" }, "maman", true), "meme"],
       ["row becomes training", () => ecrireEnregistrement(VAC, { id: "z", op_uuid: "o-z" }, "maman", true), [`${VAC}:-z`]],
       ["delete in two tables, unknown id too", async () => {
         await supprimerEnregistrements(VAC, ["a", "absent"], "maman");
         await supprimerEnregistrements(BUD, ["b10"], "maman");
-      }, ["tombstones", `${BUD}:-b10`, `${VAC}:-a`, `${VAC}:-absent`]],
+      }, ["tombstones", `${BUD}:-b10`, `${VAC}:-a`]],
       ["re-creation drops the marker", () => ecrireEnregistrement(VAC, { id: "a", nom_vaccin: "BCG 2" }, "maman"), ["tombstones", `${VAC}:a`]],
       ["settings", () => enregistrerStructure({ ...structureParDefaut(), nomOrganisme: "Maison" }, "maman"), ["structure"]],
       ["accounts and invitations", async () => {
@@ -466,9 +483,12 @@ describe("exchange cycle", () => {
     for (const [nom, ecrire, attendu] of ecritures) {
       envois.length = 0;
       await ecrire();
+      const assemblages = cache.assemblages;
       await c.pousserSnapshot();
       const [envoi] = envois;
       expect(envois.map((e) => e.genre), nom).toEqual([attendu === "entier" || attendu === "meme" ? attendu : "delta"]);
+      // Megabytes with a family archive: the whole text is put together only to be sent whole.
+      expect(cache.assemblages - assemblages, nom).toBe(attendu === "entier" ? 1 : 0);
       if (envoi.delta) {
         const { tables, ...parties } = envoi.delta as { tables?: { [t: string]: { lignes: Array<[number, { id: string }]>; supprimees: string[] } } };
         const cles = Object.entries(tables ?? {}).flatMap(([t, d]) => [...d.lignes.map(([, r]) => `${t}:${r.id}`), ...d.supprimees.map((id) => `${t}:-${id}`)]);

@@ -69,8 +69,8 @@ function texte(v: unknown): string {
 }
 
 /** A delta goes when it is well under the host's limit and saves most of the text. */
-function deltaVautLaPeine(delta: string, texte: string): boolean {
-  return delta.length <= TAILLE_MAX_DELTA && delta.length * 2 <= texte.length;
+function deltaVautLaPeine(delta: string, longueurTexte: number): boolean {
+  return delta.length <= TAILLE_MAX_DELTA && delta.length * 2 <= longueurTexte;
 }
 
 type Issue =
@@ -158,8 +158,11 @@ export function statutsDuServeur(locales: readonly Invitation[], serveur: readon
 export class CycleEchange {
   private enCours = false;
   private minuterie: ReturnType<typeof setInterval> | null = null;
-  /** The last text the host took, the token it holds it under, and the cache's mark for it. */
-  private dernierPousse: { texte: string; jeton: string; repere: number } | null = null;
+  /**
+   * The last snapshot the host took: the token it holds it under, the cache's mark for it, and its
+   * text when the page put it together (not after a delta).
+   */
+  private dernierPousse: { texte: string | null; jeton: string; repere: number } | null = null;
   private poussees = 0;
 
   constructor(private readonly deps: DependancesCycle) {}
@@ -188,36 +191,42 @@ export class CycleEchange {
    * Hands the current snapshot to the server. A text the host already holds (the last one pushed,
    * unchanged since) is named by its token rather than sent again: with 10 000 records that is
    * megabytes copied into the host every two seconds for nothing. A text that changed goes as a
-   * delta from the one the host holds (the rows written since, with their place), which the host
-   * patches into its copy; the host answers exactly as for the text itself. When the host no
+   * delta from the one the host holds (the rows changed since, with their place), which the host
+   * patches into its copy; the host answers exactly as for the text itself. Neither puts the text
+   * together: the cache's delta since the push tells whether anything changed. When the host no
    * longer knows the token (restarted, or another text came in between) or asks for the whole
    * text, the text goes whole, in the same round.
    */
   async pousserSnapshot(): Promise<void> {
-    const { texte, repere, depuis, delta } = await this.deps.cache.prendre(this.deps.memoire());
+    const prise = await this.deps.cache.prendre(this.deps.memoire());
+    const { repere, depuis, delta } = prise;
     let dernier = this.dernierPousse;
     this.dernierPousse = null;
-    if (dernier && dernier.texte === texte) {
+    // The delta runs from the take the host's copy was pushed at: "{}" is that very text.
+    const suite = dernier !== null && delta !== null && depuis === dernier.repere;
+    const meme = dernier !== null && (suite ? delta === "{}" : dernier.texte !== null && dernier.texte === prise.texte());
+    if (dernier && meme) {
       try {
         await this.deps.invoke("maj_snapshot_wifi", { snapshotJson: "", memeTexteQue: dernier.jeton });
-        this.dernierPousse = { texte, jeton: dernier.jeton, repere };
+        this.dernierPousse = { texte: dernier.texte, jeton: dernier.jeton, repere };
         return;
       } catch {
         dernier = null; // pushed whole below
       }
     }
     const jeton = `${Date.now().toString(36)}-${++this.poussees}`;
-    if (dernier && delta !== null && depuis === dernier.repere && deltaVautLaPeine(delta, texte)) {
+    if (dernier && suite && delta !== null && deltaVautLaPeine(delta, prise.longueur)) {
       try {
         const r = lireReponseHote(await this.deps.invoke("maj_snapshot_delta_wifi", { base: dernier.jeton, jeton, deltaJson: delta }));
         if (r?.ok === true) {
-          this.dernierPousse = { texte, jeton, repere };
+          this.dernierPousse = { texte: null, jeton, repere };
           return;
         }
       } catch {
         // Pushed whole below.
       }
     }
+    const texte = prise.texte();
     await this.deps.invoke("maj_snapshot_wifi", { snapshotJson: texte, jeton });
     this.dernierPousse = { texte, jeton, repere };
   }

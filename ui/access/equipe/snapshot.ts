@@ -74,6 +74,13 @@ function assembler(json: (cle: string) => string): string {
   );
 }
 
+/** The length of the text `assembler` gives, from the length of each part. */
+function longueurAssemblee(longueur: (cle: string) => number): number {
+  let total = assembler(() => "").length;
+  for (const p of PARTIES) total += longueur(p.cle);
+  return total;
+}
+
 /**
  * The snapshot text: identity, accounts, invitations, every module table without training rows,
  * deletion markers; all read in one transaction.
@@ -98,18 +105,34 @@ function rang(cles: readonly unknown[], cle: unknown): number {
   return bas;
 }
 
+/** A part's text as it stood at a take: its length now, the text itself when asked for. */
+interface PartieFigee {
+  longueur: number;
+  texte: () => string;
+}
+
 /**
  * The JSON of one module table as kept between builds: each row's own text under its key, the
- * keys in the store's order, and the table's text joined from them. A write to the table costs
- * the rows it named: read again, written out again, and the table's text joined once more.
+ * keys in the store's order, and the table's text joined from them when asked for. A write to
+ * the table costs the rows it named: read again and written out again.
  */
 class TableSuivie {
   private lignes = new Map<unknown, string>();
   private ordre: unknown[] = [];
-  json = "[]";
-  /** The keys patched since the last mark, and whether the table was read whole since. */
+  /** The table's text, joined again when first asked for after a change. */
+  private joint: string | null = "[]";
+  /** The keys whose row changed since the last mark, and whether the table was read whole since. */
   private touchees = new Set<unknown>();
   private entiere = true;
+
+  get json(): string {
+    if (this.joint === null) {
+      const textes = new Array<string>(this.ordre.length);
+      for (let i = 0; i < this.ordre.length; i++) textes[i] = this.lignes.get(this.ordre[i]) as string;
+      this.joint = `[${textes.join(",")}]`;
+    }
+    return this.joint;
+  }
 
   /** Takes the whole table as read (training rows left out). */
   remplacer(lignes: readonly Enregistrement[]): void {
@@ -121,25 +144,44 @@ class TableSuivie {
       this.lignes.set(r.id, JSON.stringify(r));
       this.ordre.push(r.id);
     }
-    this.joindre();
+    this.joint = null;
   }
 
-  /** Takes these rows as they now are: `undefined` is a row gone, a training row leaves the table. */
+  /**
+   * Takes these rows as they now are: `undefined` is a row gone, a training row leaves the table.
+   * Only the rows that changed count as changed since the mark.
+   */
   patcher(cles: readonly unknown[], lignes: readonly (Enregistrement | undefined)[]): void {
     cles.forEach((cle, i) => {
-      this.touchees.add(cle);
       const r = lignes[i];
-      const present = this.lignes.has(cle);
+      const avant = this.lignes.get(cle);
       if (r === undefined || r.est_formation === true) {
-        if (!present) return;
+        if (avant === undefined) return;
         this.lignes.delete(cle);
         this.ordre.splice(rang(this.ordre, cle), 1);
-        return;
+      } else {
+        const json = JSON.stringify(r);
+        if (json === avant) return;
+        if (avant === undefined) this.ordre.splice(rang(this.ordre, cle), 0, cle);
+        this.lignes.set(cle, json);
       }
-      if (!present) this.ordre.splice(rang(this.ordre, cle), 0, cle);
-      this.lignes.set(cle, JSON.stringify(r));
+      this.touchees.add(cle);
+      this.joint = null;
     });
-    this.joindre();
+  }
+
+  /** The table's text as it stands now, joined only if asked for later (even after more writes). */
+  figer(): PartieFigee {
+    const joint = this.joint;
+    if (joint !== null) return { longueur: joint.length, texte: () => joint };
+    const textes = new Array<string>(this.ordre.length);
+    let longueur = 2 + Math.max(0, this.ordre.length - 1);
+    for (let i = 0; i < this.ordre.length; i++) {
+      textes[i] = this.lignes.get(this.ordre[i]) as string;
+      longueur += textes[i].length;
+    }
+    let texte: string | null = null;
+    return { longueur, texte: () => (texte ??= `[${textes.join(",")}]`) };
   }
 
   /** From now on, the keys patched are counted from here. */
@@ -149,10 +191,10 @@ class TableSuivie {
   }
 
   /**
-   * The table's part of a snapshot delta since the mark: each row patched since, once, as it now
-   * stands, with its index in the table ([index, row], rising), the keys of those now gone, and the
-   * row count. Null when it cannot be told (read whole since, a key that is not a text), "" when
-   * no row was patched.
+   * The table's part of a snapshot delta since the mark: each row changed since (a write that
+   * left a row as it was does not count), once, as it now stands, with its index in the table
+   * ([index, row], rising), the keys of those now gone, and the row count. Null when it cannot be
+   * told (read whole since, a key that is not a text), "" when no row changed.
    */
   delta(): string | null {
     if (this.entiere) return null;
@@ -168,25 +210,26 @@ class TableSuivie {
     lignes.sort((a, b) => a[0] - b[0]);
     return `{"lignes":[${lignes.map(([i, json]) => `[${i},${json}]`).join(",")}],"supprimees":${JSON.stringify(supprimees)},"taille":${this.ordre.length}}`;
   }
-
-  private joindre(): void {
-    const textes = new Array<string>(this.ordre.length);
-    for (let i = 0; i < this.ordre.length; i++) textes[i] = this.lignes.get(this.ordre[i]) as string;
-    this.json = `[${textes.join(",")}]`;
-  }
 }
 
-/** The snapshot text as taken by `prendre`, with what changed since the previous take. */
+/** The snapshot as taken by `prendre`, with what changed since the previous take. */
 export interface PriseSnapshot {
-  texte: string;
+  /**
+   * The snapshot text as it stood at the take, put together on the first call only: with a
+   * family archive it is megabytes, and a round that sends a delta never needs it.
+   */
+  texte: () => string;
+  /** The text's length. */
+  longueur: number;
   /** This take's mark (-1: none, the next take has no delta). */
   repere: number;
   /** The previous take's mark, null for the first one. */
   depuis: number | null;
   /**
    * The JSON text of a snapshot delta from the previous take's text to this one (the parts other
-   * than tables that changed, whole; per module table with written rows, the rows and the removed
-   * keys, see TableSuivie.delta); null when it cannot be told.
+   * than tables that changed, whole; per module table with changed rows, the rows and the removed
+   * keys, see TableSuivie.delta); "{}" when the text is the previous take's; null when it cannot
+   * be told.
    */
   delta: string | null;
 }
@@ -209,19 +252,31 @@ export class CacheSnapshot {
   private reperes = 0;
   /** Builds under way: their tables are patched before their text is put together. */
   private enConstruction = 0;
-  /** How many times the text was put together again (for measures and tests). */
+  /** How many times parts were read again (each time, a new text). */
   constructions = 0;
+  /** How many times the whole text was put together. */
+  assemblages = 0;
   /** How many parts were read again in all (a table patched by a few rows counts as one). */
   partiesLues = 0;
   /** How many module rows were read in all (whole tables and patched rows). */
   lignesLues = 0;
 
   async texte(memoire: MemoireSnapshot): Promise<string> {
+    await this.actualiser(memoire);
+    if (this.dernier === null) {
+      this.dernier = assembler((cle) => this.jsonDe(cle));
+      this.assemblages++;
+    }
+    return this.dernier;
+  }
+
+  /** Reads again the parts whose store was written (or whose fallback changed) since they were read. */
+  private async actualiser(memoire: MemoireSnapshot): Promise<void> {
     const perimees = PARTIES.filter((p) => {
       const c = this.parties.get(p.cle);
       return !c || c.generation !== generationDonnees(p.store) || c.memoire !== p.memoire?.(memoire);
     });
-    if (perimees.length === 0 && this.dernier !== null) return this.dernier;
+    if (perimees.length === 0) return;
     // Counters are taken before reading: a write that lands meanwhile makes the part stale again.
     const generations = perimees.map((p) => generationDonnees(p.store));
     this.enConstruction++;
@@ -229,7 +284,14 @@ export class CacheSnapshot {
     try {
       lus = await transactionDonnees("r", async () => {
         const r: string[] = [];
-        for (const p of perimees) r.push(TABLES_MODULES.includes(p.store) ? await this.lireTable(p.store) : JSON.stringify(await p.lire(memoire)));
+        for (const p of perimees) {
+          if (TABLES_MODULES.includes(p.store)) {
+            await this.lireTable(p.store);
+            r.push("");
+          } else {
+            r.push(JSON.stringify(await p.lire(memoire)));
+          }
+        }
         return r;
       });
     } finally {
@@ -238,31 +300,53 @@ export class CacheSnapshot {
     perimees.forEach((p, i) => this.parties.set(p.cle, { generation: generations[i], memoire: p.memoire?.(memoire), json: lus[i] }));
     this.partiesLues += perimees.length;
     this.constructions++;
-    this.dernier = assembler((cle) => (this.parties.get(cle) as { json: string }).json);
-    return this.dernier;
+    this.dernier = null;
+  }
+
+  /** A part's JSON as it now stands (a module table's is joined when it changed). */
+  private jsonDe(cle: string): string {
+    const table = this.tables.get(cle);
+    return table ? table.json : (this.parties.get(cle) as { json: string }).json;
   }
 
   /**
    * The text, and the delta that turns the previous take's text into it; marks this take. Taken
-   * at once after the build, with no wait in between, so that no write falls between the text and
-   * the mark.
+   * at once after the reads, with no wait in between, so that no write falls between the text and
+   * the mark. The text is only put together when asked for; the parts it is made of are fixed
+   * here.
    */
   async prendre(memoire: MemoireSnapshot): Promise<PriseSnapshot> {
-    await this.texte(memoire);
-    const texte = this.dernier as string;
+    await this.actualiser(memoire);
+    const figees = new Map<string, PartieFigee>();
+    for (const p of PARTIES) {
+      const table = this.tables.get(p.cle);
+      const json = table ? null : this.jsonDe(p.cle);
+      figees.set(p.cle, table ? table.figer() : { longueur: (json as string).length, texte: () => json as string });
+    }
+    let texte: string | null = this.dernier;
+    const prise = {
+      texte: () => {
+        if (texte === null) {
+          texte = assembler((cle) => (figees.get(cle) as PartieFigee).texte());
+          this.assemblages++;
+        }
+        return texte;
+      },
+      longueur: longueurAssemblee((cle) => (figees.get(cle) as PartieFigee).longueur),
+    };
     const depuis = this.prise?.repere ?? null;
     // Another build (the server's start) is half-way: the tables hold rows its text does not yet.
     // No delta and no mark: the next take's delta cannot be told either, and goes whole.
     if (this.enConstruction > 0) {
       this.prise = null;
-      return { texte, repere: -1, depuis, delta: null };
+      return { ...prise, repere: -1, depuis, delta: null };
     }
     const delta = this.deltaDepuisPrise();
     const json = new Map<string, string>();
     for (const p of PARTIES) if (!TABLES_MODULES.includes(p.cle)) json.set(p.cle, (this.parties.get(p.cle) as { json: string }).json);
     for (const t of this.tables.values()) t.marquer();
     this.prise = { repere: ++this.reperes, json };
-    return { texte, repere: this.prise.repere, depuis, delta };
+    return { ...prise, repere: this.prise.repere, depuis, delta };
   }
 
   private deltaDepuisPrise(): string | null {
@@ -283,8 +367,8 @@ export class CacheSnapshot {
     return `{${morceaux.join(",")}}`;
   }
 
-  /** A module table's JSON: patched from the rows written since its last build, or read whole. */
-  private async lireTable(table: string): Promise<string> {
+  /** Brings a module table up to date: patched from the rows written since its last build, or read whole. */
+  private async lireTable(table: string): Promise<void> {
     const deja = this.parties.get(table);
     let suivie = this.tables.get(table);
     const cles = deja && suivie ? clesEcritesDepuis(table, deja.generation) : null;
@@ -298,7 +382,5 @@ export class CacheSnapshot {
       suivie.patcher(liste, await lireLignes(table, liste));
       this.lignesLues += liste.length;
     }
-    return suivie.json;
   }
 }
-
