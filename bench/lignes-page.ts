@@ -1,5 +1,6 @@
 // Records shared by the page sides of the benchmarks: plausible follow-up lines for each module.
-import { CATALOGUE, valeursParDefaut } from "../ui/socle/registres/catalogue";
+import { CATALOGUE } from "../ui/socle/registres/catalogue";
+import { valeursParDefaut } from "../ui/socle/registres/catalogue-regles";
 import { horodatageIso, nouvelUuid } from "../ui/socle/commun/formats";
 
 /** The `n`-th benchmark line of module `moduleIndex`; `estFormation` marks it as practice data. */

@@ -12,7 +12,7 @@ import {
   type ContenuSauvegarde,
 } from "../ui/access/sauvegarde/sauvegarde";
 import { CATALOGUE } from "../ui/socle/registres/catalogue";
-import { listerTable, restaurerTables, supprimerBase } from "../ui/socle/donnees/db";
+import { base, fermerBase, listerTable, restaurerTables, supprimerBase, type Enregistrement } from "../ui/socle/donnees/db";
 import { structureParDefaut, type Structure } from "../ui/socle/registres/structure";
 import { preparerImage } from "../ui/ecrans/parametres/image";
 import { tablesSansPratique } from "../ui/ecrans/formation/pratique";
@@ -21,6 +21,8 @@ import { tablesDeBanc } from "./lignes-page";
 interface Options {
   lignes: number;
   tours: number;
+  /** false: leave out the logo import and the snapshot sizes */
+  logo: boolean;
 }
 
 const PHRASE = "phrase de sauvegarde du banc";
@@ -108,7 +110,10 @@ async function lancer(o: Options) {
   const [tB64, b64] = await chrono(() => contenuBase64(texte));
   const [tB64Octets] = await chrono(() => contenuBase64(octetsFichier));
   mesures[`export : lecture des ${parModule * 5} fiches`] = tLecture;
-  mesures["export : dérivation + chiffrement AES-256-GCM"] = tChiffre;
+  mesures["export : texte clair JSON + dérivation + chiffrement AES-256-GCM"] = tChiffre;
+  const [tJson] = await chrono(() => new TextEncoder().encode(JSON.stringify(contenu)));
+  mesures["export : dont texte clair JSON et ses octets UTF-8"] = tJson;
+  mesures["export : dont AES-256-GCM seul (reste)"] = Math.max(0, tChiffre - tJson - mediane(derivations));
   mesures["export : octets du fichier (un octet par ligne)"] = tOctets;
   mesures["export : texte du fichier"] = tTexte;
   mesures["export : Base-64 du texte"] = tB64;
@@ -122,6 +127,13 @@ async function lancer(o: Options) {
     );
   }
   mesures[`export complet, de la phrase au Base-64 (médiane de ${o.tours})`] = mediane(exports);
+  // The same, the tables read from the database (nothing kept in memory: the handle reopened).
+  const exportsFroids: number[] = [];
+  for (let i = 0; i < o.tours; i++) {
+    fermerBase();
+    exportsFroids.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).octets)))[0]);
+  }
+  mesures[`export complet, tables lues dans la base (médiane de ${o.tours})`] = mediane(exportsFroids);
   mesures[`export complet par listes de nombres (médiane de ${o.tours})`] = mediane(exportsListes);
   mesures["taille du texte clair"] = ko(octets(clair));
   mesures["taille du fichier"] = ko(octets(texte));
@@ -164,6 +176,56 @@ async function lancer(o: Options) {
   mesures[`restauration complète par JSON (médiane de ${o.tours})`] = mediane(restaurationsJson);
   const [tFaux] = await chrono(() => restaurerSauvegarde(texte, `${PHRASE}x`, "bench").catch(() => null));
   mesures["refus d'une mauvaise phrase"] = tFaux;
+
+  // The write, step by step, over the same rows: stored keys, stored rows, comparison.
+  const tablesSauvees = CATALOGUE.map((m) => m.table);
+  const [tCles] = await chrono(() => base().transaction("r", tablesSauvees, () => Promise.all(tablesSauvees.map((t) => base().table(t).toCollection().primaryKeys()))));
+  const [tLignes, stockees] = await chrono(() => base().transaction("r", tablesSauvees, () => Promise.all(tablesSauvees.map((t) => base().table(t).toArray()))));
+  const [tComparaison] = await chrono(() => tablesSauvees.forEach((t, i) => JSON.stringify(stockees[i]) === JSON.stringify(ouvert[t])));
+  mesures["écriture : clés stockées des 5 tables (une lecture)"] = tCles;
+  mesures["écriture : fiches stockées des 5 tables (une lecture)"] = tLignes;
+  mesures["écriture : comparaison des fiches (ordre de grandeur, JSON)"] = tComparaison;
+
+  // The restore as the dialogue runs it (open and count, then write), over four databases.
+  const sauvees = ouvert as Record<string, Enregistrement[]>;
+  const modifiees = (): Record<string, unknown> => {
+    const autres = tablesDeBanc(o.lignes) as Record<string, Enregistrement[]>;
+    const tables: Record<string, unknown> = {};
+    for (const t of tablesSauvees) {
+      const lignes = sauvees[t];
+      // a tenth of the rows edited since, a twentieth deleted, a twentieth added
+      tables[t] = [
+        ...lignes.filter((_, n) => n % 20 !== 3).map((r, n) => (n % 10 === 1 ? { ...r, version_enregistrement: r.version_enregistrement + 1, observations: "modifiée" } : r)),
+        ...autres[t].slice(0, Math.floor(lignes.length / 20)),
+      ];
+    }
+    return tables;
+  };
+  const scenarios: [string, () => Promise<unknown>][] = [
+    ["sur les mêmes fiches", () => restaurerTables(sauvees, "bench")],
+    ["sur une base modifiée depuis (10 % changées, 5 % en moins, 5 % en plus)", () => restaurerTables(modifiees(), "bench")],
+    ["sur une base vide (autre PC)", async () => {
+      await supprimerBase();
+      await base().open();
+    }],
+    ["sur d'autres fiches (même nombre)", () => restaurerTables(tablesDeBanc(o.lignes), "bench")],
+  ];
+  for (const [nom, preparer] of scenarios) {
+    const ouv: number[] = [];
+    const ecr: number[] = [];
+    const tot: number[] = [];
+    for (let i = 0; i < o.tours; i++) {
+      await preparer();
+      const [tPrep, apercu] = await chrono(() => preparerRestauration(texte, PHRASE));
+      const [tAppl] = await chrono(() => appliquerRestauration(apercu.contenu, "bench"));
+      ouv.push(tPrep);
+      ecr.push(tAppl);
+      tot.push(tPrep + tAppl);
+    }
+    mesures[`restauration ${nom} : ouverture / écriture / totale (médianes de ${o.tours})`] = `${mediane(ouv)} / ${mediane(ecr)} / ${mediane(tot)}`;
+  }
+  await restaurerTables(sauvees, "bench");
+  if (!o.logo) return mesures;
 
   // A 4000 × 3000 photo imported as logo.
   const image = await photo();
