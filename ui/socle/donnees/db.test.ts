@@ -382,6 +382,7 @@ describe("restore", () => {
       ["b", "c", "d", "e"],
     ],
     ["rows that share no key", [d("a"), d("b")], [d("x"), d("y"), d("z")], null],
+    ["rows of which few stay (emptied and written whole)", [d("a"), d("b"), d("c"), d("e")], [d("a"), d("x")], null],
     ["an empty list over stored rows", [d("a"), d("b")], [], null],
     ["rows over an empty store", [], [d("a"), d("b")], ["a", "b"]],
     [
