@@ -113,10 +113,12 @@ async function lancer(o: Options) {
   const [tB64Octets] = await chrono(() => contenuBase64(octetsFichier));
   if (!o.scenariosSeuls) {
     mesures[`export : lecture des ${parModule * 5} fiches`] = tLecture;
-    mesures["export : texte clair JSON + dérivation + chiffrement AES-256-GCM"] = tChiffre;
-    const [tJson] = await chrono(() => new TextEncoder().encode(JSON.stringify(contenu)));
-    mesures["export : dont texte clair JSON et ses octets UTF-8"] = tJson;
-    mesures["export : dont AES-256-GCM seul (reste)"] = Math.max(0, tChiffre - tJson - mediane(derivations));
+    mesures["export : texte clair JSON, dérivation et chiffrement AES-256-GCM"] = tChiffre;
+    const [tJson, octetsClairs] = await chrono(() => new TextEncoder().encode(JSON.stringify(contenu)));
+    mesures["export : dont texte clair JSON et ses octets UTF-8 (pendant la dérivation)"] = tJson;
+    const cleAes = await crypto.subtle.generateKey({ name: "AES-GCM", length: 256 }, false, ["encrypt"]);
+    const [tAes] = await chrono(() => crypto.subtle.encrypt({ name: "AES-GCM", iv: new Uint8Array(12), tagLength: 128 }, cleAes, octetsClairs));
+    mesures["export : dont AES-256-GCM seul"] = tAes;
     mesures["export : octets du fichier (un octet par ligne)"] = tOctets;
     mesures["export : texte du fichier"] = tTexte;
     mesures["export : Base-64 du texte"] = tB64;
