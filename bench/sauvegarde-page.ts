@@ -12,7 +12,7 @@ import {
   type ContenuSauvegarde,
 } from "../ui/access/sauvegarde/sauvegarde";
 import { CATALOGUE } from "../ui/socle/registres/catalogue";
-import { listerTable, restaurerTables, supprimerBase } from "../ui/socle/donnees/db";
+import { base, fermerBase, listerTable, restaurerTables, supprimerBase, type Enregistrement } from "../ui/socle/donnees/db";
 import { structureParDefaut, type Structure } from "../ui/socle/registres/structure";
 import { preparerImage } from "../ui/ecrans/parametres/image";
 import { tablesSansPratique } from "../ui/ecrans/formation/pratique";
@@ -21,6 +21,10 @@ import { tablesDeBanc } from "./lignes-page";
 interface Options {
   lignes: number;
   tours: number;
+  /** false: leave out the logo import and the snapshot sizes */
+  logo: boolean;
+  /** true: only the restores over the four databases (and the file they read) */
+  scenariosSeuls: boolean;
 }
 
 const PHRASE = "phrase de sauvegarde du banc";
@@ -107,63 +111,128 @@ async function lancer(o: Options) {
   const [tTexte, texte] = await chrono(() => new TextDecoder().decode(octetsFichier));
   const [tB64, b64] = await chrono(() => contenuBase64(texte));
   const [tB64Octets] = await chrono(() => contenuBase64(octetsFichier));
-  mesures[`export : lecture des ${parModule * 5} fiches`] = tLecture;
-  mesures["export : dérivation + chiffrement AES-256-GCM"] = tChiffre;
-  mesures["export : octets du fichier (un octet par ligne)"] = tOctets;
-  mesures["export : texte du fichier"] = tTexte;
-  mesures["export : Base-64 du texte"] = tB64;
-  mesures["export : Base-64 des octets (ce que remet le dialogue)"] = tB64Octets;
-  const exports: number[] = [];
-  const exportsListes: number[] = [];
-  for (let i = 0; i < o.tours; i++) {
-    exports.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).octets)))[0]);
-    exportsListes.push(
-      (await chrono(async () => contenuBase64(serialiserEnveloppe(await chiffrerSauvegarde(await construireContenu(structure), PHRASE)))))[0],
-    );
-  }
-  mesures[`export complet, de la phrase au Base-64 (médiane de ${o.tours})`] = mediane(exports);
-  mesures[`export complet par listes de nombres (médiane de ${o.tours})`] = mediane(exportsListes);
-  mesures["taille du texte clair"] = ko(octets(clair));
-  mesures["taille du fichier"] = ko(octets(texte));
-  mesures["fichier / texte clair"] = (octets(texte) / octets(clair)).toFixed(2);
-  mesures["contenu Base-64 remis à l'hôte"] = ko(b64.length);
+  if (!o.scenariosSeuls) {
+    mesures[`export : lecture des ${parModule * 5} fiches`] = tLecture;
+    mesures["export : texte clair JSON, dérivation et chiffrement AES-256-GCM"] = tChiffre;
+    const [tJson, octetsClairs] = await chrono(() => new TextEncoder().encode(JSON.stringify(contenu)));
+    mesures["export : dont texte clair JSON et ses octets UTF-8 (pendant la dérivation)"] = tJson;
+    const cleAes = await crypto.subtle.generateKey({ name: "AES-GCM", length: 256 }, false, ["encrypt"]);
+    const [tAes] = await chrono(() => crypto.subtle.encrypt({ name: "AES-GCM", iv: new Uint8Array(12), tagLength: 128 }, cleAes, octetsClairs));
+    mesures["export : dont AES-256-GCM seul"] = tAes;
+    mesures["export : octets du fichier (un octet par ligne)"] = tOctets;
+    mesures["export : texte du fichier"] = tTexte;
+    mesures["export : Base-64 du texte"] = tB64;
+    mesures["export : Base-64 des octets (ce que remet le dialogue)"] = tB64Octets;
+    const exports: number[] = [];
+    const exportsListes: number[] = [];
+    for (let i = 0; i < o.tours; i++) {
+      exports.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).octets)))[0]);
+      exportsListes.push(
+        (await chrono(async () => contenuBase64(serialiserEnveloppe(await chiffrerSauvegarde(await construireContenu(structure), PHRASE)))))[0],
+      );
+    }
+    mesures[`export complet, de la phrase au Base-64 (médiane de ${o.tours})`] = mediane(exports);
+    // The same, the tables read from the database (nothing kept in memory: the handle reopened).
+    const exportsFroids: number[] = [];
+    for (let i = 0; i < o.tours; i++) {
+      fermerBase();
+      exportsFroids.push((await chrono(async () => contenuBase64((await creerSauvegarde(PHRASE, structure)).octets)))[0]);
+    }
+    mesures[`export complet, tables lues dans la base (médiane de ${o.tours})`] = mediane(exportsFroids);
+    mesures[`export complet par listes de nombres (médiane de ${o.tours})`] = mediane(exportsListes);
+    mesures["taille du texte clair"] = ko(octets(clair));
+    mesures["taille du fichier"] = ko(octets(texte));
+    mesures["fichier / texte clair"] = (octets(texte) / octets(clair)).toFixed(2);
+    mesures["contenu Base-64 remis à l'hôte"] = ko(b64.length);
 
-  // Restore, step by step, then as the dialogue runs it (open and count, then write). "par JSON":
-  // the file parsed by JSON.parse, as before it was read straight from its text; run in turn.
-  const [tParse] = await chrono(() => JSON.parse(texte));
-  mesures["restauration : lecture JSON du fichier"] = tParse;
-  const [tDirect] = await chrono(() => lireEnveloppeTexte(texte));
-  mesures["restauration : lecture directe de l'enveloppe"] = tDirect;
-  const [tOuvre, ouvert] = await chrono(() => ouvrirSauvegarde(texte, PHRASE));
-  mesures["restauration : lecture + dérivation + déchiffrement + contrôle"] = tOuvre;
-  const [tEcrit] = await chrono(() => restaurerTables(ouvert, "bench"));
-  mesures["restauration : écriture (une transaction)"] = tEcrit;
-  const restaurations: number[] = [];
-  const restaurationsJson: number[] = [];
-  const ouvertures: number[] = [];
-  const ecritures: number[] = [];
-  for (let i = 0; i < o.tours; i++) {
-    const [tPrep, apercu] = await chrono(() => preparerRestauration(texte, PHRASE));
-    const [tAppl] = await chrono(() => appliquerRestauration(apercu.contenu, "bench"));
-    ouvertures.push(tPrep);
-    ecritures.push(tAppl);
-    restaurations.push(tPrep + tAppl);
-    restaurationsJson.push(
-      (
-        await chrono(async () => {
-          const c = (await dechiffrerSauvegarde(JSON.parse(texte), PHRASE)) as ContenuSauvegarde;
-          if (!contenuRestaurable(c)) throw new Error("contenu");
-          await restaurerTables(c, "bench");
-        })
-      )[0],
-    );
+    // Restore, step by step, then as the dialogue runs it (open and count, then write). "par JSON":
+    // the file parsed by JSON.parse, as before it was read straight from its text; run in turn.
+    const [tParse] = await chrono(() => JSON.parse(texte));
+    mesures["restauration : lecture JSON du fichier"] = tParse;
+    const [tDirect] = await chrono(() => lireEnveloppeTexte(texte));
+    mesures["restauration : lecture directe de l'enveloppe"] = tDirect;
+    const [tOuvre, ouvert] = await chrono(() => ouvrirSauvegarde(texte, PHRASE));
+    mesures["restauration : lecture + dérivation + déchiffrement + contrôle"] = tOuvre;
+    const [tEcrit] = await chrono(() => restaurerTables(ouvert, "bench"));
+    mesures["restauration : écriture (une transaction)"] = tEcrit;
+    const restaurations: number[] = [];
+    const restaurationsJson: number[] = [];
+    const ouvertures: number[] = [];
+    const ecritures: number[] = [];
+    for (let i = 0; i < o.tours; i++) {
+      const [tPrep, apercu] = await chrono(() => preparerRestauration(texte, PHRASE));
+      const [tAppl] = await chrono(() => appliquerRestauration(apercu.contenu, "bench"));
+      ouvertures.push(tPrep);
+      ecritures.push(tAppl);
+      restaurations.push(tPrep + tAppl);
+      restaurationsJson.push(
+        (
+          await chrono(async () => {
+            const c = (await dechiffrerSauvegarde(JSON.parse(texte), PHRASE)) as ContenuSauvegarde;
+            if (!contenuRestaurable(c)) throw new Error("contenu");
+            await restaurerTables(c, "bench");
+          })
+        )[0],
+      );
+    }
+    mesures[`restauration : ouverture et comptage (médiane de ${o.tours})`] = mediane(ouvertures);
+    mesures[`restauration : écriture après confirmation (médiane de ${o.tours})`] = mediane(ecritures);
+    mesures[`restauration complète, de la phrase à la fin (médiane de ${o.tours})`] = mediane(restaurations);
+    mesures[`restauration complète par JSON (médiane de ${o.tours})`] = mediane(restaurationsJson);
+    const [tFaux] = await chrono(() => restaurerSauvegarde(texte, `${PHRASE}x`, "bench").catch(() => null));
+    mesures["refus d'une mauvaise phrase"] = tFaux;
   }
-  mesures[`restauration : ouverture et comptage (médiane de ${o.tours})`] = mediane(ouvertures);
-  mesures[`restauration : écriture après confirmation (médiane de ${o.tours})`] = mediane(ecritures);
-  mesures[`restauration complète, de la phrase à la fin (médiane de ${o.tours})`] = mediane(restaurations);
-  mesures[`restauration complète par JSON (médiane de ${o.tours})`] = mediane(restaurationsJson);
-  const [tFaux] = await chrono(() => restaurerSauvegarde(texte, `${PHRASE}x`, "bench").catch(() => null));
-  mesures["refus d'une mauvaise phrase"] = tFaux;
+  const ouvertes = await ouvrirSauvegarde(texte, PHRASE);
+
+  // The write, step by step, over the same rows: stored keys, stored rows, comparison.
+  const tablesSauvees = CATALOGUE.map((m) => m.table);
+  const [tCles] = await chrono(() => base().transaction("r", tablesSauvees, () => Promise.all(tablesSauvees.map((t) => base().table(t).toCollection().primaryKeys()))));
+  const [tLignes, stockees] = await chrono(() => base().transaction("r", tablesSauvees, () => Promise.all(tablesSauvees.map((t) => base().table(t).toArray()))));
+  const [tComparaison] = await chrono(() => tablesSauvees.forEach((t, i) => JSON.stringify(stockees[i]) === JSON.stringify(ouvertes[t])));
+  mesures["écriture : clés stockées des 5 tables (une lecture)"] = tCles;
+  mesures["écriture : fiches stockées des 5 tables (une lecture)"] = tLignes;
+  mesures["écriture : comparaison des fiches (ordre de grandeur, JSON)"] = tComparaison;
+
+  // The restore as the dialogue runs it (open and count, then write), over four databases.
+  const sauvees = ouvertes as Record<string, Enregistrement[]>;
+  const modifiees = (): Record<string, unknown> => {
+    const autres = tablesDeBanc(o.lignes) as Record<string, Enregistrement[]>;
+    const tables: Record<string, unknown> = {};
+    for (const t of tablesSauvees) {
+      const lignes = sauvees[t];
+      // a tenth of the rows edited since, a twentieth deleted, a twentieth added
+      tables[t] = [
+        ...lignes.filter((_, n) => n % 20 !== 3).map((r, n) => (n % 10 === 1 ? { ...r, version_enregistrement: r.version_enregistrement + 1, observations: "modifiée" } : r)),
+        ...autres[t].slice(0, Math.floor(lignes.length / 20)),
+      ];
+    }
+    return tables;
+  };
+  const scenarios: [string, () => Promise<unknown>][] = [
+    ["sur les mêmes fiches", () => restaurerTables(sauvees, "bench")],
+    ["sur une base modifiée depuis (10 % changées, 5 % en moins, 5 % en plus)", () => restaurerTables(modifiees(), "bench")],
+    ["sur une base vide (autre PC)", async () => {
+      await supprimerBase();
+      await base().open();
+    }],
+    ["sur d'autres fiches (même nombre)", () => restaurerTables(tablesDeBanc(o.lignes), "bench")],
+  ];
+  for (const [nom, preparer] of scenarios) {
+    const ouv: number[] = [];
+    const ecr: number[] = [];
+    const tot: number[] = [];
+    for (let i = 0; i < o.tours; i++) {
+      await preparer();
+      const [tPrep, apercu] = await chrono(() => preparerRestauration(texte, PHRASE));
+      const [tAppl] = await chrono(() => appliquerRestauration(apercu.contenu, "bench"));
+      ouv.push(tPrep);
+      ecr.push(tAppl);
+      tot.push(tPrep + tAppl);
+    }
+    mesures[`restauration ${nom} : ouverture / écriture / totale (médianes de ${o.tours})`] = `${mediane(ouv)} / ${mediane(ecr)} / ${mediane(tot)}`;
+  }
+  await restaurerTables(sauvees, "bench");
+  if (!o.logo) return mesures;
 
   // A 4000 × 3000 photo imported as logo.
   const image = await photo();

@@ -1,10 +1,12 @@
 // Backup benchmark in headless Chromium (real IndexedDB and Web Crypto), plus Node's own Web Crypto
-// for the key derivation. Usage: node bench/sauvegarde.mjs [--lignes=10000] [--tours=3]
+// for the key derivation. Usage: node bench/sauvegarde.mjs [--lignes=10000] [--tours=3] [--logo=0]
+// [--scenarios-seuls] (--logo=0 leaves out the logo import and the snapshot sizes;
+// --scenarios-seuls keeps only the restores over the four databases).
 // Builds bench/sauvegarde-page.ts with Vite, serves it on 127.0.0.1, runs it, prints the figures.
 import { webcrypto } from "node:crypto";
 import { args, avecPageBench } from "./navigateur.mjs";
 
-const options = { lignes: Number(args.lignes ?? 10000), tours: Number(args.tours ?? 3) };
+const options = { lignes: Number(args.lignes ?? 10000), tours: Number(args.tours ?? 3), logo: args.logo !== "0", scenariosSeuls: args["scenarios-seuls"] === "1" };
 
 async function derivationNode() {
   const t = performance.now();

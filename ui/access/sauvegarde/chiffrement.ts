@@ -82,14 +82,29 @@ export async function chiffrerOctets(
   iterations: number = ITERATIONS_SAUVEGARDE,
   tirage: Tirage = tirageCryptographique,
 ): Promise<EnveloppeOctets> {
+  return chiffrerOctetsConstruits(async () => clair, phrase, iterations, tirage);
+}
+
+/**
+ * As `chiffrerOctets`, the plaintext given by `construire`, which runs while the key is derived
+ * (the derivation does not hold the page's thread).
+ */
+export async function chiffrerOctetsConstruits(
+  construire: () => Promise<unknown>,
+  phrase: string,
+  iterations: number = ITERATIONS_SAUVEGARDE,
+  tirage: Tirage = tirageCryptographique,
+): Promise<EnveloppeOctets> {
   if (longueurPhrase(phrase) < LONGUEUR_MIN_PHRASE) throw new Error(MESSAGE_PHRASE_SAUVEGARDE_COURTE);
-  const texte = JSON.stringify(clair);
-  if (texte === undefined) throw new Error("Contenu de sauvegarde illisible.");
   const sel = copie(tirage(OCTETS_SEL));
   const iv = copie(tirage(OCTETS_IV));
   if (sel.length !== OCTETS_SEL || iv.length !== OCTETS_IV) throw new Error("Source aléatoire défaillante.");
-  const cle = await deriverCle(phrase, sel, iterations);
-  const chiffre = await sousSysteme().encrypt({ name: "AES-GCM", iv, tagLength: 128 }, cle, new TextEncoder().encode(texte));
+  const cle = deriverCle(phrase, sel, iterations);
+  // Awaited below; a plaintext that cannot be built must not leave it unhandled meanwhile.
+  cle.catch(() => undefined);
+  const texte = JSON.stringify(await construire());
+  if (texte === undefined) throw new Error("Contenu de sauvegarde illisible.");
+  const chiffre = await sousSysteme().encrypt({ name: "AES-GCM", iv, tagLength: 128 }, await cle, new TextEncoder().encode(texte));
   return { iterations, sel, iv, donnees: new Uint8Array(chiffre) };
 }
 
@@ -261,15 +276,28 @@ function tableauEcrit(texte: string, p: number, nom: string, dernier: boolean): 
   return { octets: copie(tampon.subarray(0, n)), suite: p + fermeture.length };
 }
 
-/** The envelope of a file laid out exactly as this application writes it, read without JSON; null otherwise. */
-function lireEnveloppeEcrite(texte: string): EnveloppeLue | null {
+/** The head of a file laid out as this application writes it: iteration count, salt and IV, and where `donnees` begins; null otherwise. */
+function teteEcrite(texte: string): { iterations: number; sel: Uint8Array<ArrayBuffer>; iv: Uint8Array<ArrayBuffer>; suite: number } | null {
   const entete = ENTETE_ECRITE.exec(texte);
   if (!entete) return null;
   const sel = tableauEcrit(texte, entete[0].length, "sel", false);
   const iv = sel && tableauEcrit(texte, sel.suite, "iv", false);
-  const donnees = iv && tableauEcrit(texte, iv.suite, "donnees", true);
-  if (!sel || !iv || !donnees || donnees.suite !== texte.length) return null;
-  return enveloppeLue(Number(entete[1]), sel.octets, iv.octets, donnees.octets);
+  if (!sel || !iv) return null;
+  return { iterations: Number(entete[1]), sel: sel.octets, iv: iv.octets, suite: iv.suite };
+}
+
+/** The `donnees` of a written file from its head, when the layout holds to the end of the text; null otherwise. */
+function donneesEcrites(texte: string, suite: number): Uint8Array<ArrayBuffer> | null {
+  const donnees = tableauEcrit(texte, suite, "donnees", true);
+  return donnees && donnees.suite === texte.length ? donnees.octets : null;
+}
+
+/** The envelope of a file laid out exactly as this application writes it, read without JSON; null otherwise. */
+function lireEnveloppeEcrite(texte: string): EnveloppeLue | null {
+  const tete = teteEcrite(texte);
+  const donnees = tete && donneesEcrites(texte, tete.suite);
+  if (!tete || !donnees) return null;
+  return enveloppeLue(tete.iterations, tete.sel, tete.iv, donnees);
 }
 
 /**
@@ -292,7 +320,22 @@ export async function dechiffrerSauvegarde(enveloppe: unknown, phrase: string): 
   return dechiffrerLue(lireEnveloppe(enveloppe), phrase);
 }
 
-/** As `dechiffrerSauvegarde`, from the file's text; rejects on text that is not JSON too. */
+/**
+ * As `dechiffrerSauvegarde`, from the file's text; rejects on text that is not JSON too. In a file
+ * laid out as this application writes it, the salt stands before the encrypted bytes: the key is
+ * derived while they are read.
+ */
 export async function dechiffrerTexteSauvegarde(texte: string, phrase: string): Promise<unknown> {
-  return dechiffrerLue(lireEnveloppeTexte(texte), phrase);
+  const tete = teteEcrite(texte);
+  if (!tete) return dechiffrerLue(lireEnveloppeTexte(texte), phrase);
+  // The same checks as a whole read makes, before any key is derived.
+  const verifiee = enveloppeLue(tete.iterations, tete.sel, tete.iv, new Uint8Array(new ArrayBuffer(OCTETS_TAG)));
+  const cle = deriverCle(phrase, verifiee.sel, verifiee.iterations);
+  // Awaited below; a file that turns out unreadable must not leave it unhandled meanwhile.
+  cle.catch(() => undefined);
+  const donnees = donneesEcrites(texte, tete.suite);
+  if (!donnees) return dechiffrerLue(lireEnveloppeTexte(texte), phrase);
+  const lue = enveloppeLue(verifiee.iterations, verifiee.sel, verifiee.iv, donnees);
+  const clair = await sousSysteme().decrypt({ name: "AES-GCM", iv: lue.iv, tagLength: 128 }, await cle, lue.donnees);
+  return JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(clair));
 }

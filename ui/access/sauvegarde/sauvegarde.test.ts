@@ -12,6 +12,8 @@ import {
   MESSAGE_PHRASE_SAUVEGARDE_COURTE,
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
+  chiffrerOctets,
+  dechiffrerTexteSauvegarde,
   lireEnveloppe,
   lireEnveloppeTexte,
   octetsEnveloppe,
@@ -252,6 +254,34 @@ describe("file text written and read without JSON", () => {
   });
 });
 
+describe("file text decrypted", () => {
+  const clair = { application: "com.kalixo.nidora", n: "é", lignes: [{ id: "v1" }] };
+  const issue = async (f: () => Promise<unknown>) => f().catch(() => "refusé");
+  const dernierOctet = /\n {4}(\d+)\n {2}\]\n\}$/;
+  it.each([
+    ["as written", (t: string) => t, PHRASE, true],
+    ["with a wrong pass phrase", (t: string) => t, `${PHRASE} `, false],
+    ["a line break at the end", (t: string) => `${t}\n`, PHRASE, true],
+    ["four-space JSON", (t: string) => JSON.stringify(JSON.parse(t), null, 4), PHRASE, true],
+    ["compact JSON", (t: string) => JSON.stringify(JSON.parse(t)), PHRASE, true],
+    ["a fractional last byte", (t: string) => t.replace(dernierOctet, "\n    $1.0\n  ]\n}"), PHRASE, true],
+    ["a last byte changed", (t: string) => t.replace(dernierOctet, (_l, o) => `\n    ${Number(o) ^ 1}\n  ]\n}`), PHRASE, false],
+    ["a last byte of 256", (t: string) => t.replace(dernierOctet, "\n    256\n  ]\n}"), PHRASE, false],
+    ["cut short", (t: string) => t.slice(0, -5), PHRASE, false],
+    ["too few iterations", (t: string) => t.replace('"iterations": 100000', '"iterations": 99999'), PHRASE, false],
+    ["a salt of 15 bytes", (t: string) => t.replace(/"sel": \[\n {4}\d+,/, '"sel": ['), PHRASE, false],
+    ["no data array", (t: string) => t.slice(0, t.indexOf(',\n  "donnees"')) + "\n}", PHRASE, false],
+  ])("decrypts a file %s as JSON and dechiffrerSauvegarde do", async (_n, changer, phrase, lisible) => {
+    const t = changer(serialiserEnveloppe(await chiffrerSauvegarde(clair, PHRASE, ITERATIONS_MIN_LUES, tirageFixe)));
+    const attendu = await issue(async () => dechiffrerSauvegarde(JSON.parse(t), phrase));
+    const derivations = vi.spyOn(globalThis.crypto.subtle, "deriveKey");
+    expect(await issue(() => dechiffrerTexteSauvegarde(t, phrase))).toEqual(attendu);
+    expect(attendu !== "refusé").toBe(lisible);
+    // A count or a salt that cannot be taken is refused before any key is derived.
+    if (/iterations|salt/.test(_n)) expect(derivations).not.toHaveBeenCalled();
+  });
+});
+
 describe("export", () => {
   it("hands the saver the same Base-64 as the general encoder, for long ASCII texts and for any other", () => {
     const long = JSON.stringify({ donnees: Array.from({ length: 400_001 }, (_, i) => i % 256) }, null, 2);
@@ -285,6 +315,22 @@ describe("export", () => {
     expect((clair[VAC] as { id: string }[]).map((r) => r.id).sort()).toEqual(["v-formation", "v1", "v2"]);
     expect((clair[CRO] as { id: string }[]).map((r) => r.id).sort()).toEqual(["c1", "ex-module2-1"]);
     expect(JSON.stringify(clair)).not.toMatch(/pin_hash_hex|hash_courant|tombstones|apprenant_id/);
+  });
+
+  it("writes the very bytes of the envelope of the plaintext: its keys, tables and rows in order", async () => {
+    await peupler();
+    const structure = { ...structureParDefaut(), nomOrganisme: "Famille Mbemba" };
+    const f = await creerSauvegarde(PHRASE, structure, tirageFixe);
+    const cle = pbkdf2Sync(Buffer.from(PHRASE, "utf8"), Buffer.from(SEL), 600000, 32, "sha256");
+    const dechiffreur = createDecipheriv("aes-256-gcm", cle, Buffer.from(IV));
+    const donnees = Buffer.from((JSON.parse(f.texte) as BackupEnvelope).donnees);
+    dechiffreur.setAuthTag(donnees.subarray(donnees.length - 16));
+    const texteClair = Buffer.concat([dechiffreur.update(donnees.subarray(0, donnees.length - 16)), dechiffreur.final()]).toString("utf8");
+    const exporteLe = (JSON.parse(texteClair) as { exporte_le: string }).exporte_le;
+    const attendu: { [cle: string]: unknown } = { application: "com.kalixo.nidora", exporte_le: exporteLe, structure };
+    for (const m of CATALOGUE) attendu[m.table] = await base().module(m.table).toArray();
+    expect(texteClair).toBe(JSON.stringify(attendu));
+    expect(f.octets).toEqual(octetsEnveloppe(await chiffrerOctets(attendu, PHRASE, ITERATIONS_SAUVEGARDE, tirageFixe)));
   });
 
   it("builds the plaintext with the settings passed in, not the stored ones", async () => {

@@ -11,7 +11,7 @@ import type { Structure } from "../../socle/registres/structure";
 import {
   ITERATIONS_SAUVEGARDE,
   LONGUEUR_MIN_PHRASE,
-  chiffrerOctets,
+  chiffrerOctetsConstruits,
   dechiffrerTexteSauvegarde,
   longueurPhrase,
   octetsEnveloppe,
@@ -44,7 +44,9 @@ export async function construireContenu(structure: Structure): Promise<ContenuSa
     exporte_le: horodatageIso(),
     structure,
   };
-  for (const m of CATALOGUE) contenu[m.table] = await listerTable(m.table);
+  // The tables are read at once, each in its own read; they take their keys in catalogue order.
+  const tables = await Promise.all(CATALOGUE.map((m) => listerTable(m.table)));
+  CATALOGUE.forEach((m, i) => (contenu[m.table] = tables[i]));
   return contenu;
 }
 
@@ -62,8 +64,8 @@ export async function creerSauvegarde(
   structure: Structure,
   tirage: Tirage = tirageCryptographique,
 ): Promise<FichierSauvegarde> {
-  const contenu = await construireContenu(structure);
-  const enveloppe = await chiffrerOctets(contenu, phrase, ITERATIONS_SAUVEGARDE, tirage);
+  // The tables are read while the key is derived.
+  const enveloppe = await chiffrerOctetsConstruits(() => construireContenu(structure), phrase, ITERATIONS_SAUVEGARDE, tirage);
   const octets = octetsEnveloppe(enveloppe);
   return {
     nomFichier: nomFichierSauvegarde(),

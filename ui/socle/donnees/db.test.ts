@@ -371,6 +371,81 @@ describe("restore", () => {
     expect(await lireParametre("structure")).toBeUndefined();
   });
 
+  // Rows stored straight (as a sync import or an older version may have left them), then a restore.
+  const d = (id: string, extra: Record<string, unknown> = {}) => ({ id, op_uuid: `op-${id}`, version_enregistrement: 1, nom_vaccin: "BCG", doses: [1, { lot: "A" }], ...extra });
+  const cas: [string, Record<string, unknown>[], Record<string, unknown>[], string[] | null][] = [
+    ["the same rows", [d("a"), d("b"), d("c")], [d("c"), d("a"), d("b")], []],
+    [
+      "overlapping rows: some kept, some changed, some gone, some new",
+      [d("a"), d("b"), d("c"), d("e")],
+      [d("a"), d("b", { nom_vaccin: "Polio" }), d("d"), d("e", { doses: [1, { lot: "B" }] })],
+      ["b", "c", "d", "e"],
+    ],
+    ["rows that share no key", [d("a"), d("b")], [d("x"), d("y"), d("z")], null],
+    ["rows of which few stay (emptied and written whole)", [d("a"), d("b"), d("c"), d("e")], [d("a"), d("x")], null],
+    ["an empty list over stored rows", [d("a"), d("b")], [], null],
+    ["rows over an empty store", [], [d("a"), d("b")], ["a", "b"]],
+    [
+      "rows that read alike as JSON but are not stored alike",
+      [
+        d("a"),
+        { id: "k", nom_vaccin: "BCG", op_uuid: "op-k" },
+        d("n", { doses: 1 }),
+        d("u", { reste: undefined }),
+        d("t", { le: new Date(Date.UTC(2026, 0, 2)) }),
+        d("z", { doses: -0 }),
+        d("v", { doses: [1, undefined] }),
+      ],
+      [
+        d("a"),
+        { id: "k", op_uuid: "op-k", nom_vaccin: "BCG" },
+        d("n", { doses: "1" }),
+        d("u"),
+        d("t", { le: "2026-01-02T00:00:00.000Z" }),
+        d("z", { doses: 0 }),
+        d("v", { doses: [1, null] }),
+      ],
+      ["k", "n", "t", "u", "v", "z"],
+    ],
+  ];
+  it.each(cas)("restored over %s, a table holds exactly the backup's rows, and only differing rows are written", async (_n, avant, lignes, ecrites) => {
+    await ecrireLignesTelles(VAC, avant as never[]);
+    await compterTable(VAC);
+    const depuis = generationDonnees(VAC);
+    await restaurerTables({ [VAC]: lignes }, "awa");
+    const stockees = await base().module(VAC).toArray();
+    const attendues = [...lignes].sort((x, y) => String(x.id).localeCompare(String(y.id)));
+    expect(stockees).toStrictEqual(attendues);
+    // Key order and values JSON cannot tell apart count too.
+    expect(stockees.map((r) => Object.keys(r))).toEqual(attendues.map((r) => Object.keys(r)));
+    expect(stockees.map((r) => Object.is(r.doses, -0))).toEqual(attendues.map((r) => Object.is(r.doses, -0)));
+    const cles = clesEcritesDepuis(VAC, depuis);
+    expect(cles === null ? null : [...cles].map(String).sort()).toEqual(ecrites);
+  });
+
+  it.each([
+    ["deleting the rows that went", () => vi.spyOn(base().module(VAC), "bulkDelete")],
+    ["writing the changed rows", () => vi.spyOn(base().module(BUD), "bulkPut")],
+    ["storing the settings", () => vi.spyOn(base().parametres, "put")],
+    ["the journal entry", null],
+  ])("leaves every store as it was when %s fails, tables compared row by row", async (_n, espion) => {
+    await ecrireLignesTelles(VAC, [d("a"), d("b"), d("c")] as never[]);
+    await ecrireLignesTelles(BUD, [d("p"), d("q")] as never[]);
+    await ecrireParametre("structure", { nomOrganisme: "Avant" });
+    await ecrireEnregistrement("alimentation_bebe", { id: "al" }, "awa");
+    const photo = async () => Object.fromEntries(await Promise.all(base().tables.map(async (t) => [t.name, await t.toArray()])));
+    const avant = await photo();
+    if (espion) espion().mockImplementation((() => Promise.reject(new Error("Quota dépassé"))) as never);
+    else panne.active = true;
+    await expect(
+      restaurerTables({ [VAC]: [d("a"), d("b", { nom_vaccin: "Polio" })], [BUD]: [d("p"), d("q", { nom_vaccin: "Rota" }), d("r")], structure: { nomOrganisme: "Après" } }, "awa"),
+    ).rejects.toThrow();
+    vi.restoreAllMocks();
+    panne.active = false;
+    expect(await photo()).toStrictEqual(avant);
+    expect(await verifierJournal()).toMatchObject({ intact: true });
+  });
+
   it("restores nothing from a backup that is not an object but still journals", async () => {
     expect(await restaurerTables(null, "awa")).toEqual({ tablesRestaurees: 0, lignesRestaurees: 0 });
     expect(await journal()).toEqual(["RESTAURATION_SAUVEGARDE base_locale tables=0;lignes=0"]);

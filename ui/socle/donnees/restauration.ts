@@ -1,5 +1,8 @@
 // Restoring module tables from a backup: the rows are checked storable as they are, then every
-// listed table is replaced in one transaction.
+// listed table is replaced in one transaction. Each stored row costs the engine a write of the
+// row and of its index entries, so a table is brought to the backup's rows by its differences
+// where that saves writes: rows stored exactly as the backup holds them are left where they are,
+// rows the backup lacks are deleted, the others written.
 
 import { CATALOGUE } from "../registres/catalogue";
 import { fusionnerStructure, type Structure } from "../registres/structure";
@@ -35,6 +38,60 @@ export function lignesToutesStockables(liste: readonly unknown[]): liste is Enre
   return true;
 }
 
+/** True when the value given back by the store equals a value read from JSON: same keys in the same order, same values. */
+export function memeValeurStockee(stockee: unknown, lue: unknown): boolean {
+  if (Object.is(stockee, lue)) return true;
+  if (typeof stockee !== "object" || typeof lue !== "object" || stockee === null || lue === null) return false;
+  if (Array.isArray(stockee) || Array.isArray(lue)) {
+    if (!Array.isArray(stockee) || !Array.isArray(lue) || stockee.length !== lue.length) return false;
+    for (let i = 0; i < lue.length; i++) {
+      if (!(i in stockee) || !(i in lue) || !memeValeurStockee(stockee[i], lue[i])) return false;
+    }
+    return true;
+  }
+  // A date, a map or a byte array kept in a row is never what JSON gives.
+  const genre = Object.prototype.toString;
+  if (genre.call(stockee) !== "[object Object]" || genre.call(lue) !== "[object Object]") return false;
+  const a = stockee as { [cle: string]: unknown };
+  const b = lue as { [cle: string]: unknown };
+  const clesA = Object.keys(a);
+  const clesB = Object.keys(b);
+  if (clesA.length !== clesB.length) return false;
+  for (let i = 0; i < clesA.length; i++) {
+    if (clesA[i] !== clesB[i] || !memeValeurStockee(a[clesA[i]], b[clesB[i]])) return false;
+  }
+  return true;
+}
+
+/**
+ * How a table goes from its stored keys to the backup's rows: emptied and written whole when few
+ * of its stored rows can stay (deleting rows one by one costs more than emptying the store and
+ * writing them again), otherwise by its differences, which needs the stored rows read first.
+ */
+export function faconRemplacement(lignes: readonly Enregistrement[], clesStockees: readonly unknown[]): "entiere" | "ecarts" {
+  const gardees = new Set<unknown>(lignes.map((r) => r.id));
+  let communes = 0;
+  for (const c of clesStockees) if (gardees.has(c)) communes++;
+  const parties = clesStockees.length - communes;
+  return communes === 0 || parties > 2 * communes ? "entiere" : "ecarts";
+}
+
+/** The writes that turn the stored rows into exactly the backup's rows: keys to delete, rows to store. */
+export function ecartsRemplacement(
+  lignes: readonly Enregistrement[],
+  stockees: readonly Enregistrement[],
+): { aSupprimer: unknown[]; aEcrire: Enregistrement[] } {
+  const parCle = new Map<unknown, Enregistrement>();
+  for (const r of stockees) parCle.set(r.id, r);
+  const aEcrire: Enregistrement[] = [];
+  for (const r of lignes) {
+    const stockee = parCle.get(r.id);
+    parCle.delete(r.id);
+    if (stockee === undefined || !memeValeurStockee(stockee, r)) aEcrire.push(r);
+  }
+  return { aSupprimer: [...parCle.keys()], aEcrire };
+}
+
 /**
  * Replaces each module table present as a list in the backup object (rows stored as they are),
  * stores its `structure`, journals RESTAURATION_SAUVEGARDE. Accounts, journal, meta and training
@@ -59,10 +116,22 @@ export async function restaurerTables(sauvegarde: unknown, utilisateur: string):
   if (estObjet(source.structure)) resultat.structure = fusionnerStructure(source.structure);
   const stores = [...CATALOGUE.map((m) => db.module(m.table)), db.parametres, db.journal];
   return db.transaction("rw", stores, async () => {
-    for (const r of remplacements) {
-      const store = db.module(r.table);
-      await store.clear();
-      await store.bulkPut(r.lignes);
+    // The stored keys of every table at once, then the stored rows of the tables compared.
+    const cles = await Promise.all(remplacements.map((r) => db.module(r.table).toCollection().primaryKeys()));
+    const facons = remplacements.map((r, i) => faconRemplacement(r.lignes, cles[i]));
+    const stockees = await Promise.all(remplacements.map((r, i) => (facons[i] === "ecarts" ? db.module(r.table).toArray() : null)));
+    for (let i = 0; i < remplacements.length; i++) {
+      const store = db.module(remplacements[i].table);
+      const lignes = remplacements[i].lignes;
+      const deja = stockees[i];
+      if (deja === null) {
+        if (cles[i].length > 0) await store.clear();
+        if (lignes.length > 0) await store.bulkPut(lignes);
+        continue;
+      }
+      const { aSupprimer, aEcrire } = ecartsRemplacement(lignes, deja);
+      if (aSupprimer.length > 0) await store.bulkDelete(aSupprimer as string[]);
+      if (aEcrire.length > 0) await store.bulkPut(aEcrire);
     }
     if (resultat.structure) await db.parametres.put({ cle: "structure", valeur: resultat.structure });
     await ajouterJournal(
