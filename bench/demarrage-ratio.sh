@@ -109,8 +109,12 @@ run_one() {
   HOME="$dir/home" LOCALAPPDATA="$dir/local" XDG_RUNTIME_DIR="$dir/xdg" XDG_CONFIG_HOME="$dir/config" \
     XDG_CACHE_HOME="$dir/cache" XDG_DATA_HOME="$dir/data" KALIXO_BENCH=1 "$@" 2>"$dir/err.log" &
   local pid=$!
+  # After a first render of the page's static frame, the interface's own screen is waited for too.
   for _ in $(seq 1 300); do
-    grep -q "first-render-ms" "$dir/err.log" 2>/dev/null && break
+    if grep -q "first-render-ms" "$dir/err.log" 2>/dev/null; then
+      grep -q "interface-pending" "$dir/err.log" || break
+      grep -q "interface-ready-ms" "$dir/err.log" && break
+    fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -147,6 +151,12 @@ app=$(median <"$work/app")
 echo "first frame, median over $runs runs each (ms from process start, fresh profile each run):"
 printf '  %-34s %s\n' "bare WebKitGTK window${BARE_PAINTING:+ (painting: $BARE_PAINTING)}" "$nue" "application" "$app"
 printf '  %-34s %s\n' "ratio" "$(awk -v a="$app" -v n="$nue" 'BEGIN { printf "%.2f", a / n }')"
+# Where the first frame was the page's static frame: the interface's own screen, against the same bare frame.
+if [ -f "$work/app-interface-ready-ms" ]; then
+  pret=$(median <"$work/app-interface-ready-ms")
+  echo "the interface's own first screen, drawn after the page's static frame (median of $(wc -l <"$work/app-interface-ready-ms") runs):"
+  printf '  %-34s %s\n' "application" "$pret" "ratio" "$(awk -v a="$pret" -v n="$nue" 'BEGIN { printf "%.2f", a / n }')"
+fi
 echo "breakdown (medians, in the application's order; ms from process start unless the name says otherwise):"
 printf '  %-34s %10s %12s\n' "step" "bare" "application"
 side_median() { if [ -f "$work/$1-$2" ]; then median <"$work/$1-$2"; else echo -; fi; }
@@ -161,5 +171,8 @@ cat <<'NOTE'
    the host is asked for index.html; script-evaluated: every module of the first chunk has run;
    database-read: the first IndexedDB read is done; boot-done: the start reads are over; fonts-ready:
    the page's fonts are ready; screen-in-document: the first screen is in the DOM; first-animation-frame
-   then first-render: the frames after it. asset-restore-total-ms: time spent restoring embedded files.)
+   then first-render: the frames after it. asset-restore-total-ms: time spent restoring embedded files.
+   interface-pending: the first screen was the page's static frame, drawn before the interface's
+   scripts ran; interface-in-document then interface-ready: the interface's own screen in its place,
+   and the second frame after it.)
 NOTE

@@ -10,7 +10,8 @@ import type { Disposition } from "../socle/shell/affichage";
 import { EnteteReduite } from "../socle/shell/Cadre";
 import type { Session } from "./useSession";
 
-function CadreReduit({ disposition, children }: { disposition: Disposition; children: ReactNode }) {
+/** The reduced frame; the page's own first frame (index.html) draws the same one before the interface runs. */
+export function CadreReduit({ disposition, children }: { disposition: Disposition; children: ReactNode }) {
   return (
     <div className="cadre cadre-reduit">
       <EnteteReduite disposition={disposition} />

@@ -5,7 +5,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ecrireCompte, ecrireEnregistrement, ecrireMeta, ecrireStructure, supprimerBase, type Account } from "../socle/donnees/db";
 import { CATALOGUE } from "../socle/registres/catalogue";
 import { structureParDefaut } from "../socle/registres/structure";
+import { CLE_SESSION_UID } from "../socle/commun/stockage";
 import { lancerLecturesDemarrage, lecturesDemarrageArrivees, lecturesDemarrageFinies, lireDemarrage, prendreLecturesDemarrage } from "./demarrage";
+
+// The record counts can be held back (never answered) to see what waits for them.
+const comptages = vi.hoisted(() => ({ retenus: false }));
+vi.mock("../socle/donnees/comptages", async (importOriginal) => {
+  const vrai = await importOriginal<typeof import("../socle/donnees/comptages")>();
+  return { compterModules: () => (comptages.retenus ? new Promise<never>(() => undefined) : vrai.compterModules()) };
+});
 
 const proprietaire: Account = {
   id: "a1",
@@ -41,13 +49,18 @@ beforeEach(async () => {
   await supprimerBase();
 });
 afterEach(() => {
+  comptages.retenus = false;
+  sessionStorage.clear();
   delete (globalThis as Record<string, unknown>).webkit;
   vi.unstubAllGlobals();
   window.history.replaceState({}, "", "/");
 });
 
 describe("owner's page", () => {
-  it("brings the accounts, settings, invitations and counts (training records left out) in one go", async () => {
+  it.each<[string, boolean]>([
+    ["this tab's session is still open (the home screen shows them)", true],
+    ["the first screen is the lock screen", false],
+  ])("brings the accounts, settings, invitations and counts (training records left out) in one go when %s", async (_n, ouverte) => {
     const [m1, m2] = CATALOGUE;
     await ecrireCompte(proprietaire);
     await ecrireStructure({ ...structureParDefaut(), nomOrganisme: "Crèche Soleil" });
@@ -57,6 +70,7 @@ describe("owner's page", () => {
     await ecrireEnregistrement(m2.table, {}, "awa");
     await ecrireEnregistrement(m2.table, {}, "awa");
     hote(JSON.stringify({ ok: true, valeur: ETAT_ACTIF }));
+    if (ouverte) sessionStorage.setItem(CLE_SESSION_UID, proprietaire.id);
 
     const lues = await lireDemarrage();
 
@@ -64,10 +78,29 @@ describe("owner's page", () => {
     expect(lues.comptes.map((c) => c.id)).toEqual(["a1"]);
     expect(lues.structure.nomOrganisme).toBe("Crèche Soleil");
     expect(lues.invitations).toEqual([{ code: "123456" }]);
-    expect(lues.compteurs).toMatchObject({ [m1.id]: 1, [m2.id]: 2 });
+    const attendus = { [m1.id]: 1, [m2.id]: 2 };
+    if (ouverte) {
+      expect(lues.compteurs).toMatchObject(attendus);
+      expect(lues.compteursEnCours).toBeNull();
+    } else {
+      expect(lues.compteurs).toBeNull();
+      expect(await lues.compteursEnCours).toMatchObject(attendus);
+    }
     expect(lues.etatServeur).toMatchObject({ actif: true, port: 8787, revision: 3 });
     expect(performance.getEntriesByName("kalixo:database-read").length).toBeGreaterThan(0);
     expect(performance.getEntriesByName("kalixo:boot-done").length).toBeGreaterThan(0);
+  });
+
+  it.each<[string, string | null, string]>([
+    ["the lock screen", null, "lues"],
+    ["the first-start wizard (no account yet)", null, "lues"],
+    ["the home screen of a session still open in this tab", proprietaire.id, "en attente"],
+  ])("%s waits for the record counts only if it shows them", async (ecran, session, attendu) => {
+    if (!ecran.includes("wizard")) await ecrireCompte(proprietaire);
+    if (session) sessionStorage.setItem(CLE_SESSION_UID, session);
+    comptages.retenus = true;
+    const issue = await Promise.race([lireDemarrage().then(() => "lues"), new Promise((r) => setTimeout(() => r("en attente"), 300))]);
+    expect(issue).toBe(attendu);
   });
 
   it.each<[string, string | null]>([

@@ -1,12 +1,16 @@
 // The reads a page makes before its first screen: whether it is a collaborator's page, then, on
 // the owner's side, the accounts, the organisation settings, the team invitations, the LAN server's
-// status and the record counts. None of those depends on another: they are all asked at once.
+// status and the record counts. None of those depends on another: they are all asked at once. The
+// counts (every row of the module stores) are waited for only when the first screen shows them,
+// i.e. when this tab's session is still open; the lock screen and the first-start wizard are drawn
+// without them, and they follow.
 // The desktop window starts them before the interface's first render (`lancerLecturesDemarrage`),
 // so that the database works while the interface draws; the session takes them when it mounts
 // (`prendreLecturesDemarrage`), or starts them itself when nothing was started.
 import { detecterCollaborateur, type Detection } from "../access/client-wifi/detection";
 import { normaliserEtatServeur, type EtatServeurWifi } from "../access/equipe/serveur";
 import { hotePresent, invoke } from "../socle/commun/hote";
+import { CLE_SESSION_UID, lireCle } from "../socle/commun/stockage";
 import { compterModules } from "../socle/donnees/comptages";
 import { lireMeta, lireStructure, listerComptes, type Account } from "../socle/donnees/db";
 import type { Structure } from "../socle/registres/structure";
@@ -21,9 +25,17 @@ export type LecturesDemarrage =
       invitations: unknown;
       /** Null without a host or when it did not answer: the status stays at rest. */
       etatServeur: EtatServeurWifi | null;
-      /** Null when counting failed: the counts stay as they were. */
+      /** Null when counting failed or was not waited for: the counts stay as they were. */
       compteurs: { [moduleId: string]: number } | null;
+      /** The counts still being read when the first screen does not show them (null on failure). */
+      compteursEnCours: Promise<{ [moduleId: string]: number } | null> | null;
     };
+
+/** The account whose session this tab still holds open (active), if any. */
+export function compteSessionOuverte(comptes: readonly Account[]): Account | undefined {
+  const uid = lireCle("session", CLE_SESSION_UID);
+  return comptes.find((c) => c.id === uid && c.actif === true);
+}
 
 export async function lireDemarrage(): Promise<LecturesDemarrage> {
   const detection = await detecterCollaborateur({
@@ -41,9 +53,11 @@ export async function lireDemarrage(): Promise<LecturesDemarrage> {
     ? invoke("etat_serveur_wifi", {}).then(normaliserEtatServeur).catch(() => null)
     : Promise.resolve(null);
   const compteurs = compterModules().catch(() => null);
-  const [tous, structure, invitations, etat, comptages] = await Promise.all([comptes, lireStructure(), lireMeta("invitations_equipe"), etatServeur, compteurs]);
+  const [tous, structure, invitations, etat] = await Promise.all([comptes, lireStructure(), lireMeta("invitations_equipe"), etatServeur]);
+  const attendus = compteSessionOuverte(tous) !== undefined;
+  const comptages = attendus ? await compteurs : null;
   performance.mark("kalixo:boot-done");
-  return { estSecondaire: false, comptes: tous, structure, invitations, etatServeur: etat, compteurs: comptages };
+  return { estSecondaire: false, comptes: tous, structure, invitations, etatServeur: etat, compteurs: comptages, compteursEnCours: attendus ? null : compteurs };
 }
 
 let lancees: Promise<LecturesDemarrage> | null = null;

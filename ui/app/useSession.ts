@@ -12,7 +12,7 @@ import { CLE_DERNIER_COMPTE, CLE_SESSION_UID, ecrireCle, lireCle, retirerCle } f
 import { compterModules } from "../socle/donnees/comptages";
 import { listerComptes, type Account } from "../socle/donnees/db";
 import { structureParDefaut, type Structure } from "../socle/registres/structure";
-import { lecturesDemarrageArrivees, prendreLecturesDemarrage, type LecturesDemarrage } from "./demarrage";
+import { compteSessionOuverte, lecturesDemarrageArrivees, prendreLecturesDemarrage, type LecturesDemarrage } from "./demarrage";
 
 export interface Session {
   demarre: boolean;
@@ -73,8 +73,7 @@ function etatDemarre(lues: Extract<LecturesDemarrage, { estSecondaire: false }>)
   let verrouille = false;
   let raison = "";
   if (tous.length > 0) {
-    const uid = lireCle("session", CLE_SESSION_UID);
-    const ouvert = tous.find((c) => c.id === uid && c.actif === true);
+    const ouvert = compteSessionOuverte(tous);
     if (ouvert) compte = ouvert;
     else {
       // The account that last unlocked this PC is offered first; the first account when unknown.
@@ -100,9 +99,9 @@ function etatDemarre(lues: Extract<LecturesDemarrage, { estSecondaire: false }>)
 export function useSession(options: OptionsSession = {}): Session {
   // Reads already over (the desktop window mounts once they are): the first render draws the first
   // screen, with no loading render before it.
-  const [initial] = useState<EtatDemarre | null>(() => {
+  const [initial] = useState<(EtatDemarre & { compteursEnCours: Promise<{ [moduleId: string]: number } | null> | null }) | null>(() => {
     const lues = lecturesDemarrageArrivees();
-    return lues && !lues.estSecondaire ? etatDemarre(lues) : null;
+    return lues && !lues.estSecondaire ? { ...etatDemarre(lues), compteursEnCours: lues.compteursEnCours } : null;
   });
   const [demarre, setDemarre] = useState(initial !== null);
   const [erreurDemarrage, setErreurDemarrage] = useState("");
@@ -116,11 +115,22 @@ export function useSession(options: OptionsSession = {}): Session {
   const [appareil, setAppareil] = useState(initial?.appareil ?? "");
   const [etatServeur, setEtatServeur] = useState<EtatServeurWifi>(() => initial?.etatServeur ?? etatServeurRepos());
   const [invitations, setInvitations] = useState<Invitation[]>(initial?.invitations ?? []);
-  const initialPris = useRef(initial !== null);
+  const initialPris = useRef(initial);
   const demarrerCollaborateur = useRef(options.demarrerCollaborateur);
   const [rejoindre, setRejoindre] = useState({ structureNom: "", inviteParam: "" });
 
+  // Counts read after the first screen apply only when no count has been asked since.
+  const demandesCompteurs = useRef(0);
+  const suivreCompteurs = useCallback((enCours: Promise<{ [moduleId: string]: number } | null> | null) => {
+    if (!enCours) return;
+    const demande = demandesCompteurs.current;
+    void enCours.then((c) => {
+      if (c && demande === demandesCompteurs.current) setCompteurs(c);
+    });
+  }, []);
+
   const rafraichirCompteurs = useCallback(async () => {
+    demandesCompteurs.current++;
     try {
       setCompteurs(await compterModules());
     } catch {
@@ -144,6 +154,7 @@ export function useSession(options: OptionsSession = {}): Session {
     document.title = TITRE_PAGE;
     if (initialPris.current) {
       // Drawn from the reads at the first render: they are taken, and nothing is read again.
+      suivreCompteurs(initialPris.current.compteursEnCours);
       void prendreLecturesDemarrage();
       return;
     }
@@ -165,6 +176,7 @@ export function useSession(options: OptionsSession = {}): Session {
       }
       if (e.etatServeur) setEtatServeur(e.etatServeur);
       if (e.compteurs) setCompteurs(e.compteurs);
+      suivreCompteurs(lues.compteursEnCours);
       setStructure(e.structure);
       setInvitations(e.invitations);
       setAppareil(e.appareil);
@@ -172,7 +184,7 @@ export function useSession(options: OptionsSession = {}): Session {
     })().catch((e: unknown) => {
       setErreurDemarrage(`Impossible d'ouvrir les données locales de l'application : ${texteErreur(e)}`);
     });
-  }, []);
+  }, [suivreCompteurs]);
 
   const verrouiller = useCallback(
     (motif: string) => {

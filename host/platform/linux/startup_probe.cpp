@@ -47,18 +47,25 @@ void bench_print(const std::string& what, double ms) {
 }
 
 
-// Tells the host once the interface has drawn its first screen (its frame is in the document and a
-// frame has been painted since). The message carries the page's own timings, each as the number of
-// milliseconds before the message: "rendu" then one "<name> <ms>" line per timing (navigation, the
-// scripts and style sheets received, the interface's "kalixo:" marks, the fonts being ready).
+// Tells the host once the first screen is drawn (its frame is in the document and a frame has been
+// painted since). The message carries the page's own timings, each as the number of milliseconds
+// before the message: "rendu" then one "<name> <ms>" line per timing (navigation, the scripts and
+// style sheets received, the interface's "kalixo:" marks, the fonts being ready). When that first
+// screen is the page's static frame ([data-coquille], drawn before the interface's scripts run), the
+// first line is "rendu-coquille", and a second message follows once the interface has drawn its own
+// screen in its place: "interface" then the timings not reported yet.
 constexpr const char* kFirstRenderProbe = R"JS(
 (function () {
-  var fonts = -1, screen = -1, frame = -1;
+  var fonts = -1, screen = -1, frame = -1, reported = {};
   if (document.fonts && document.fonts.ready) document.fonts.ready.then(function () { fonts = performance.now(); });
-  function report() {
+  function report(first) {
     var now = performance.now();
-    var lines = ["rendu", "page-origin " + now.toFixed(1)];
-    function at(name, t) { if (typeof t === "number" && t > 0) lines.push(name + " " + (now - t).toFixed(1)); }
+    var lines = first === "interface" ? [first] : [first, "page-origin " + now.toFixed(1)];
+    function at(name, t) {
+      if (typeof t !== "number" || t <= 0 || reported[name]) return;
+      reported[name] = true;
+      lines.push(name + " " + (now - t).toFixed(1));
+    }
     var nav = performance.getEntriesByType("navigation")[0];
     if (nav) {
       at("page-response-end", nav.responseEnd);
@@ -77,22 +84,41 @@ constexpr const char* kFirstRenderProbe = R"JS(
     at("first-animation-frame", frame);
     return lines.join("\n");
   }
-  function painted() {
-    screen = performance.now();
-    requestAnimationFrame(function () {
-      frame = performance.now();
-      requestAnimationFrame(function () { window.webkit.messageHandlers.kalixoBench.postMessage(report()); });
-    });
-  }
+  function post(text) { window.webkit.messageHandlers.kalixoBench.postMessage(text); }
+  function staticFrame() { return document.querySelector("#root [data-coquille]"); }
   function ready() {
     var root = document.getElementById("root");
     return root && root.querySelector(".cadre, header, main");
   }
-  if (ready()) { painted(); return; }
-  var observer = new MutationObserver(function () {
-    if (ready()) { observer.disconnect(); painted(); }
-  });
-  observer.observe(document.documentElement, { childList: true, subtree: true });
+  function interfaceDrawn() {
+    var inDocument = performance.now();
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        screen = inDocument;
+        reported["screen-in-document"] = false;
+        post(report("interface").replace(/\nscreen-in-document /, "\ninterface-in-document "));
+      });
+    });
+  }
+  function painted() {
+    screen = performance.now();
+    requestAnimationFrame(function () {
+      frame = performance.now();
+      requestAnimationFrame(function () {
+        var waiting = staticFrame() !== null;
+        post(report(waiting ? "rendu-coquille" : "rendu"));
+        if (waiting) watch(function () { return staticFrame() === null && ready(); }, interfaceDrawn);
+      });
+    });
+  }
+  function watch(test, then) {
+    if (test()) { then(); return; }
+    var observer = new MutationObserver(function () {
+      if (test()) { observer.disconnect(); then(); }
+    });
+    observer.observe(document.documentElement, { childList: true, subtree: true });
+  }
+  watch(ready, painted);
 })();
 )JS";
 
@@ -131,17 +157,27 @@ void StartupProbe::on_asset_request(WebKitURISchemeRequest* request, gpointer da
 void StartupProbe::on_first_render(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* probe = static_cast<StartupProbe*>(data);
   const double now = ms_since_process_start();
-  if (probe->rendered_) return;
-  probe->rendered_ = true;
-  bench_print("first-render-ms", now);
   gtk::CString text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
   std::istringstream lines(text ? text.get() : "");
   std::string line;
+  std::getline(lines, line);
+  // The interface's own screen after the page's static frame: its time and the timings reported since.
+  const bool interface_after_frame = line == "interface";
+  if (interface_after_frame ? !probe->rendered_ || probe->interface_drawn_ : probe->rendered_) return;
+  if (interface_after_frame) {
+    probe->interface_drawn_ = true;
+    bench_print("interface-ready-ms", now);
+  } else {
+    probe->rendered_ = true;
+    bench_print("first-render-ms", now);
+    if (line == "rendu-coquille") bench_print("interface-pending", 1);
+  }
   while (std::getline(lines, line)) {
     const auto space = line.find(' ');
     if (space == std::string::npos) continue;
     bench_print(line.substr(0, space) + "-ms", now - std::strtod(line.c_str() + space + 1, nullptr));
   }
+  if (interface_after_frame) return;
   bench_print("asset-requests-before-render", probe->requests_);
   bench_print("asset-restore-total-ms", probe->restore_ms_);
 }

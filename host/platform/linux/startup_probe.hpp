@@ -22,7 +22,8 @@ class StartupProbe {
   /// Serves the interface's scheme in the window's place, counting the requests and timing the
   /// restoring of each file. The probe must outlive the web context.
   void serve_assets(WebKitWebContext* web_context, const char* scheme);
-  /// Injects the script that reports the first render, and prints its report once.
+  /// Injects the script that reports the first render, and prints its report once (and, when that
+  /// render was the page's static frame, the interface's own screen after it).
   void watch_first_render(WebKitUserContentManager* content);
   /// Prints the time the page finished loading.
   void watch_load(WebKitWebView* view);
@@ -36,6 +37,7 @@ class StartupProbe {
   int requests_ = 0;
   double restore_ms_ = 0;
   bool rendered_ = false;
+  bool interface_drawn_ = false;
 };
 
 }  // namespace kalixo::platform
