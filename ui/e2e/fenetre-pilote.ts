@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder, Key, type WebDriver, type WebElement } from "selenium-webdriver";
-import { ATTENTE_PIN, DOSSIER_CAPTURES } from "./outils";
+import { ATTENTE_PIN, DOSSIER_CAPTURES, PROPRIETAIRE } from "./outils";
 import { PRODUIT } from "../socle/commun/produit";
 
 export const BINAIRE_HOTE = fileURLToPath(new URL("../../build/kalixo-nidora", import.meta.url));
@@ -359,6 +359,17 @@ export class Fenetre {
   /** Waits for a heading whose text is `titre`. */
   async titre(titre: string | RegExp, ms?: number): Promise<void> {
     await this.element(titre, "titre", { ms });
+  }
+
+  /** Goes through the first-start wizard as the test owner, up to the home screen. */
+  async premierDemarrage(): Promise<void> {
+    await this.saisir("Identifiant du Propriétaire *", PROPRIETAIRE.identifiant);
+    await this.saisir("Code PIN personnel (6 chiffres) *", PROPRIETAIRE.pin);
+    await this.cliquer("Configurer ma structure");
+    await this.saisir("Nom de votre structure", PROPRIETAIRE.nomOrganisme);
+    await this.saisir("Nom complet du signataire", PROPRIETAIRE.signataireNom ?? "");
+    await this.cliquer("Créer le compte et démarrer");
+    await this.titre(`Tableau de bord — ${PROPRIETAIRE.nomOrganisme}`, ATTENTE_PIN);
   }
 
   /** Texts of the visible status and alert messages of the page. */

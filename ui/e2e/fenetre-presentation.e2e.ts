@@ -3,7 +3,6 @@
 // words are never broken inside, the code and the first date show whole as the list opens, and no
 // cell stays under the pinned actions column.
 import { afterAll, describe, expect, it } from "vitest";
-import { ATTENTE_PIN, PROPRIETAIRE } from "./outils";
 import { CATALOGUE } from "../socle/registres/catalogue";
 import { Fenetre, outilsManquants } from "./fenetre-pilote";
 import { analyserEcran, genresChamps, genresColonnes } from "./presentation-analyse";
@@ -38,13 +37,7 @@ describe.skipIf(manquants.length > 0 && !enCi)("module lists in the real desktop
     fenetre = await Fenetre.ouvrir({ ecrans: [94, 95, 96], portsPilote: [4496, 4497, 4498, 4499] });
     const f = fenetre;
     await f.attendre(async () => (await f.pilote.getCurrentUrl()) === "kalixo://app/index.html", "page de l'application");
-    await f.saisir("Identifiant du Propriétaire *", PROPRIETAIRE.identifiant);
-    await f.saisir("Code PIN personnel (6 chiffres) *", PROPRIETAIRE.pin);
-    await f.cliquer("Configurer ma structure");
-    await f.saisir("Nom de votre structure", PROPRIETAIRE.nomOrganisme);
-    await f.saisir("Nom complet du signataire", PROPRIETAIRE.signataireNom ?? "");
-    await f.cliquer("Créer le compte et démarrer");
-    await f.titre(`Tableau de bord — ${PROPRIETAIRE.nomOrganisme}`, ATTENTE_PIN);
+    await f.premierDemarrage();
     await f.cliquer("Charger des exemples (5 modules)");
     await f.attendre(async () => (await f.trouver("Charger des exemples (5 modules)")) === null, "fin du chargement des exemples");
 

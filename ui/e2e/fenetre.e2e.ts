@@ -111,13 +111,7 @@ describe.skipIf(manquants.length > 0 && !enCi)("the real desktop window, driven 
     const f = fenetre!;
 
     await etape("assistant de premier démarrage", async () => {
-      await f.saisir("Identifiant du Propriétaire *", PROPRIETAIRE.identifiant);
-      await f.saisir("Code PIN personnel (6 chiffres) *", PROPRIETAIRE.pin);
-      await f.cliquer("Configurer ma structure");
-      await f.saisir("Nom de votre structure", PROPRIETAIRE.nomOrganisme);
-      await f.saisir("Nom complet du signataire", PROPRIETAIRE.signataireNom ?? "");
-      await f.cliquer("Créer le compte et démarrer");
-      await f.titre(`Tableau de bord — ${PROPRIETAIRE.nomOrganisme}`, ATTENTE_PIN);
+      await f.premierDemarrage();
     });
 
     await etape("chargement des exemples", async () => {
