@@ -89,6 +89,178 @@ export function resume(temps: number[]): string {
 }
 
 /**
+ * Runs in each phone before its scripts: notes (Date.now()) its requests (sent, answered, body
+ * read), the event stream's revisions, the large JSON parses, and the moment the meal named by
+ * `window.__bancTel.cible` enters the page's DOM (and the frame after it), so that the delay to the
+ * second phone can be cut into its steps.
+ */
+export async function sonderTelephone(c: BrowserContext): Promise<void> {
+  await c.addInitScript(() => {
+    type Requete = { url: string; debut: number; reponse: number; corps: number; taille: number };
+    const b = {
+      requetes: [] as Requete[],
+      revisions: [] as { t: number; data: string }[],
+      analyses: [] as { debut: number; fin: number; taille: number }[],
+      cible: null as string | null,
+      dom: 0,
+      image: 0,
+      longues: [] as { debut: number; duree: number }[],
+    };
+    performance.setResourceTimingBufferSize(100_000);
+    try {
+      new PerformanceObserver((l) => {
+        for (const x of l.getEntries()) b.longues.push({ debut: performance.timeOrigin + x.startTime, duree: x.duration });
+      }).observe({ type: "longtask", buffered: true });
+    } catch {
+      // no long-task timing here
+    }
+    (window as unknown as { __bancTel: typeof b }).__bancTel = b;
+    const chercher = window.fetch;
+    window.fetch = function (this: unknown, entree: RequestInfo | URL, init?: RequestInit) {
+      const url = typeof entree === "string" ? entree : entree instanceof URL ? entree.href : entree.url;
+      const e: Requete = { url, debut: Date.now(), reponse: 0, corps: 0, taille: 0 };
+      b.requetes.push(e);
+      return chercher.call(this, entree, init).then((r) => {
+        e.reponse = Date.now();
+        const texte = r.text.bind(r);
+        r.text = () =>
+          texte().then((t) => {
+            e.corps = Date.now();
+            e.taille = t.length;
+            const x = performance.getEntriesByName(new URL(url, location.href).href).at(-1) as PerformanceResourceTiming | undefined;
+            if (x) Object.assign(e, { reseauDebut: performance.timeOrigin + x.responseStart, reseauFin: performance.timeOrigin + x.responseEnd });
+            return t;
+          });
+        return r;
+      });
+    } as typeof fetch;
+    const analyser = JSON.parse;
+    JSON.parse = function (t: string, r?: (this: unknown, k: string, v: unknown) => unknown) {
+      if (typeof t !== "string" || t.length < 100_000) return analyser(t, r);
+      const debut = Date.now();
+      const v = analyser(t, r);
+      b.analyses.push({ debut, fin: Date.now(), taille: t.length });
+      return v;
+    };
+    const Source = window.EventSource;
+    if (Source) {
+      window.EventSource = class extends Source {
+        constructor(url: string | URL, o?: EventSourceInit) {
+          super(url, o);
+          this.addEventListener("revision", (e) => b.revisions.push({ t: Date.now(), data: String((e as MessageEvent).data) }));
+        }
+      };
+    }
+    const contient = (n: Node, cible: string) => (n.textContent ?? "").includes(cible);
+    new MutationObserver((liste) => {
+      const cible = b.cible;
+      if (!cible || b.dom) return;
+      for (const m of liste) {
+        const trouve = m.type === "characterData" ? contient(m.target, cible) : [...m.addedNodes].some((n) => contient(n, cible));
+        if (!trouve) continue;
+        b.dom = Date.now();
+        requestAnimationFrame(() => (b.image = Date.now()));
+        return;
+      }
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  });
+}
+
+interface SondeTelephone {
+  requetes: { url: string; debut: number; reponse: number; corps: number; taille: number; reseauDebut?: number; reseauFin?: number }[];
+  longues: { debut: number; duree: number }[];
+  revisions: { t: number; data: string }[];
+  analyses: { debut: number; fin: number; taille: number }[];
+  dom: number;
+  image: number;
+}
+
+/** The steps of one save, in ms after the click on save (null: not seen). */
+export interface Etapes {
+  mutationRepondue: number | null;
+  revisionRecue: number | null;
+  lectureEnvoyee: number | null;
+  lectureRepondue: number | null;
+  reseauFin: number | null;
+  corpsLu: number | null;
+  analyseFinie: number | null;
+  dom: number | null;
+  image: number | null;
+  vuParLeBanc: number;
+  /** Not a step: the second phone's main thread in tasks over 50 ms until the meal showed. */
+  tachesLongues: number;
+}
+
+async function sonde(page: Page): Promise<SondeTelephone> {
+  return page.evaluate(() => {
+    const b = (window as unknown as { __bancTel: SondeTelephone }).__bancTel;
+    return { requetes: b.requetes, revisions: b.revisions, analyses: b.analyses, dom: b.dom, image: b.image, longues: b.longues };
+  });
+}
+
+/** The steps of the save made at `t0`, read from both phones' probes. */
+async function etapes(auteur: Page, lecteur: Page, t0: number, vu: number): Promise<Etapes> {
+  const a = await sonde(auteur);
+  const l = await sonde(lecteur);
+  const apres = (t: number | undefined) => (t === undefined || t === 0 ? null : t - t0);
+  const mutation = a.requetes.find((r) => r.url.includes("/api/wifi/mutate") && r.debut >= t0);
+  const revision = l.revisions.find((r) => r.t >= t0);
+  // The read that brought the meal: the last one whose body was read before the meal showed.
+  const dom = l.dom || Infinity;
+  const lectures = l.requetes.filter((r) => r.url.includes("/api/wifi/snapshot") && r.debut >= t0 && r.corps > 0 && r.corps <= dom);
+  const lecture = lectures[lectures.length - 1];
+  const analyse = lecture ? l.analyses.find((x) => x.debut >= lecture.corps && x.fin <= dom) : undefined;
+  // The second phone's main thread busy (tasks over 50 ms) between the click and the meal shown.
+  const jusque = l.dom ? l.dom : t0 + vu;
+  const occupe = l.longues
+    .filter((x) => x.debut + x.duree >= t0 && x.debut <= jusque)
+    .reduce((n, x) => n + Math.min(x.debut + x.duree, jusque) - Math.max(x.debut, t0), 0);
+  return {
+    mutationRepondue: apres(mutation?.reponse),
+    revisionRecue: apres(revision?.t),
+    lectureEnvoyee: apres(lecture?.debut),
+    lectureRepondue: apres(lecture?.reponse),
+    reseauFin: apres(lecture?.reseauFin),
+    corpsLu: apres(lecture?.corps),
+    analyseFinie: apres(analyse?.fin),
+    dom: apres(l.dom),
+    image: apres(l.image),
+    vuParLeBanc: vu,
+    tachesLongues: Math.round(occupe),
+  };
+}
+
+/** Median and worst of each step over the saves. */
+export function resumeEtapes(liste: Etapes[]): void {
+  if (liste.length === 0) return;
+  const noms: Record<keyof Etapes, string> = {
+    mutationRepondue: "mutation du premier téléphone répondue",
+    revisionRecue: "événement « revision » reçu par le second",
+    lectureEnvoyee: "lecture de l'instantané envoyée",
+    lectureRepondue: "lecture répondue (en-têtes)",
+    reseauFin: "dernier octet de la lecture (minutage des ressources)",
+    corpsLu: "corps de la lecture reçu",
+    analyseFinie: "JSON analysé",
+    dom: "repas dans le DOM du second téléphone",
+    image: "image suivante dessinée",
+    vuParLeBanc: "vu par le banc (sondage de Playwright)",
+    tachesLongues: "(fil principal du second téléphone dans des tâches longues jusque-là)",
+  };
+  console.log("Étapes vers le second téléphone (ms après le clic, médiane / pire) :");
+  for (const [cle, nom] of Object.entries(noms) as [keyof Etapes, string][]) {
+    const v = liste.map((e) => e[cle]).filter((x): x is number => x !== null);
+    if (v.length === 0) {
+      console.log(`  ${nom} : non vu`);
+      continue;
+    }
+    const t = [...v].sort((x, y) => x - y);
+    const m = t.length >> 1;
+    const mediane = t.length % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
+    console.log(`  ${nom} : ${mediane.toFixed(0)} / ${t[t.length - 1].toFixed(0)} (${v.length} sur ${liste.length})`);
+  }
+}
+
+/**
  * `n` meals saved on `auteur`, each timed from the click on save (t0, Date.now() scale) until
  * `chezProprietaire(menu, t0)` answers its delay and until `lecteur`'s meals list shows it.
  */
@@ -100,6 +272,7 @@ export async function chronometrer(
 ): Promise<{ versProprietaire: number[]; versTelephone: number[] }> {
   const versProprietaire: number[] = [];
   const versTelephone: number[] = [];
+  const detail: Etapes[] = [];
   for (let i = 0; i < n; i++) {
     const menu = `Mesure de latence ${i + 1}`;
     const e = espace(auteur, "module3");
@@ -110,6 +283,10 @@ export async function chronometrer(
     await f.champ("prix_unitaire").fill("300");
     // Let the previous record settle everywhere, and start at a random point of the cycles.
     await new Promise((ok) => setTimeout(ok, 500 + Math.random() * 2000));
+    await lecteur.evaluate((m) => {
+      const b = (window as unknown as { __bancTel?: { cible: string | null; dom: number; image: number } }).__bancTel;
+      if (b) Object.assign(b, { cible: m, dom: 0, image: 0 });
+    }, menu);
     const t0 = Date.now();
     await f.enregistrer.click();
     const chezLecteur = espace(lecteur, "module3")
@@ -119,10 +296,18 @@ export async function chronometrer(
       .then(() => Date.now() - t0);
     const [p, l] = await Promise.all([chezProprietaire(menu, t0), chezLecteur]);
     versProprietaire.push(p);
-    versTelephone.push(l);
-    console.log(`  enregistrement ${i + 1} : base du propriétaire ${p.toFixed(0)} ms, second téléphone ${l.toFixed(0)} ms`);
+    const pas0 = await etapes(auteur, lecteur, t0, l);
+    detail.push(pas0);
+    // Shown: the frame drawn after the meal entered the page, as the page itself saw it
+    // (Playwright's wait polls every 500 ms after its first tries, which would add up to that).
+    const affiche = pas0.image ?? pas0.dom ?? l;
+    versTelephone.push(affiche);
+    const { tachesLongues, ...suite } = pas0;
+    const pas = Object.values(suite).map((x) => (x === null ? "-" : x.toFixed(0))).join(" → ");
+    console.log(`  enregistrement ${i + 1} : base du propriétaire ${p.toFixed(0)} ms, second téléphone ${affiche.toFixed(0)} ms (${pas} ; tâches longues ${tachesLongues} ms)`);
     await e.ligne(menu).first().waitFor();
   }
+  resumeEtapes(detail);
   return { versProprietaire, versTelephone };
 }
 
@@ -170,6 +355,7 @@ export async function mesurer(options: { enregistrements: number; port: number; 
       const c = await navigateur.newContext({ viewport: FORMATS.telephone, locale: "fr-FR" });
       contextes.push(c);
       if (options.sansEvenements) await sansFluxEvenements(c);
+      await sonderTelephone(c);
       const t = await c.newPage();
       await rejoindre(t, `http://127.0.0.1:${options.port}/rejoindre-equipe?invite=${code}`);
       await ouvrirModule(t, "module3");

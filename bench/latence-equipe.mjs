@@ -9,6 +9,10 @@
 // --sans-evenements: as before the live notices: the host's notice to the owner's page is dropped
 // and the phones have no EventSource, so both sides learn of changes by polling only.
 // Needs ui/dist (npm run build in ui/) and build/kalixo-nidora. Prints each save, then median and worst.
+// The second phone's delay is the frame drawn after the meal entered its page, as the page saw it;
+// each save also shows its steps there (mutation answered, revision event, snapshot read sent,
+// answered, last byte, body read, parsed, in the DOM, drawn, seen by Playwright's polling wait) and
+// the time the second phone's main thread spent in long tasks meanwhile.
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { args } from "./navigateur.mjs";

@@ -16,7 +16,7 @@ import { ouvrirModule } from "../ui/e2e/module-pages";
 import { BINAIRE_HOTE, Fenetre, descendants, outilsManquants, pause, portLibreParmi, terminer } from "../ui/e2e/fenetre-pilote";
 import { semer } from "./echelle-mesures.js";
 import { tablesDeBanc } from "./lignes-page";
-import { chronometrer, resume, sansFluxEvenements } from "./latence-equipe-scenario";
+import { chronometrer, resume, sansFluxEvenements, sonderTelephone } from "./latence-equipe-scenario";
 
 const BASE = "kalixo_com_kalixo_nidora";
 
@@ -182,6 +182,7 @@ export async function mesurerFenetre(options: { enregistrements: number; lignes:
       const c = await navigateur.newContext({ viewport: FORMATS.telephone, locale: "fr-FR" });
       contextes.push(c);
       if (options.sansEvenements) await sansFluxEvenements(c);
+      await sonderTelephone(c);
       const t = await c.newPage();
       await rejoindre(t, `http://127.0.0.1:${port}/rejoindre-equipe?invite=${code}`);
       await ouvrirModule(t, "module3");
