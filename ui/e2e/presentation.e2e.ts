@@ -46,16 +46,27 @@ function hautsDesLignes(page: Page): Promise<number[]> {
   );
 }
 
+/** A desktop page in `theme`, with the owner created and the examples loaded. */
+async function ouvrirAvecExemples(theme: (typeof THEMES)[number]): Promise<{ contexte: BrowserContext; page: Page }> {
+  const { contexte, page }: { contexte: BrowserContext; page: Page } = await ouvrir(env.navigateur, "about:blank", "bureau");
+  try {
+    await contexte.addInitScript((t) => {
+      if (localStorage.getItem("kalixo-theme") === null) localStorage.setItem("kalixo-theme", t);
+    }, theme);
+    await page.goto(env.serveur.url);
+    await creerProprietaire(page);
+    await chargerExemples(page);
+    return { contexte, page };
+  } catch (e) {
+    await contexte.close().catch(() => undefined);
+    throw e;
+  }
+}
+
 describe("presentation of the module screens", () => {
   it.each(THEMES)("lists, forms and sheets stay readable and still in the %s theme", async (theme) => {
-    const { contexte, page }: { contexte: BrowserContext; page: Page } = await ouvrir(env.navigateur, "about:blank", "bureau");
+    const { contexte, page } = await ouvrirAvecExemples(theme);
     try {
-      await contexte.addInitScript((t) => {
-        if (localStorage.getItem("kalixo-theme") === null) localStorage.setItem("kalixo-theme", t);
-      }, theme);
-      await page.goto(env.serveur.url);
-      await creerProprietaire(page);
-      await chargerExemples(page);
       expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
 
       const problemes: string[] = [];
@@ -168,14 +179,8 @@ async function etatsDesBascules(page: Page, ecran: string, portee: Page | Locato
 
 describe("presentation at every width from phone to large desktop", () => {
   it.each(THEMES)("lists keep key facts whole and toggles readable in every state, %s theme", async (theme) => {
-    const { contexte, page }: { contexte: BrowserContext; page: Page } = await ouvrir(env.navigateur, "about:blank", "bureau");
+    const { contexte, page } = await ouvrirAvecExemples(theme);
     try {
-      await contexte.addInitScript((t) => {
-        if (localStorage.getItem("kalixo-theme") === null) localStorage.setItem("kalixo-theme", t);
-      }, theme);
-      await page.goto(env.serveur.url);
-      await creerProprietaire(page);
-      await chargerExemples(page);
 
       // A baby profile, so that the growth curves (and their tabs) show.
       const courbes = CATALOGUE.find((m) => m.id === "module2")!;
